@@ -1,0 +1,67 @@
+// Text files as the model reads and writes them.
+//
+// Lines are written with CR LF; a line read ends at LF, CR or CR LF, and a
+// character 26 ends the file. Numbers are read and written with "." whatever
+// the process's decimal separator.
+//
+// Each file is in checked mode (the default) or unchecked mode. In checked
+// mode a failing operation raises EInOutError at once. In unchecked mode it
+// records its error code process-wide; until the record is taken with
+// IOResult(), every later text-file operation on any file (standard output
+// included) does nothing: numbers read 0, texts read empty, Eof is true. A
+// checked operation reached while an error is recorded raises that error
+// (and takes the record).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// Takes and clears the recorded input/output error; 0 when none.
+int IOResult();
+// True while an input/output error is recorded (does not take it).
+bool io_error_pending();
+
+class TextFile {
+public:
+    TextFile();
+    ~TextFile();                       // closes quietly, never raises
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    void Assign(const std::string& name);
+    const std::string& name() const { return name_; }
+    void set_checked(bool checked) { checked_ = checked; }
+    bool checked() const { return checked_; }
+    bool is_open() const;
+
+    void Reset();                      // open for reading
+    void Rewrite();                    // create or empty, open for writing
+    void Append();                     // open for writing after the content
+    void Close();
+
+    int32_t ReadInt();                 // Read(f, integer)
+    double ReadReal();                 // Read(f, real)
+    std::string ReadStr(std::size_t max_len = 255); // rest of the line, at most max_len characters
+    void ReadLn();                     // skip past the next line end
+    bool Eof();
+
+    void Write(std::string_view text);
+    void WriteInt(int64_t value, int width = 0);
+    void WriteReal(double value, int width, int decimals); // value:width:decimals
+    void WriteLn();                    // CR LF
+
+    // Standard output as a text file (written with CR LF line ends).
+    static TextFile& StdOut();
+
+private:
+    struct Impl;
+    Impl* impl_;
+    std::string name_;
+    bool checked_ = true;
+};
+
+} // namespace rtl
