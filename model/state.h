@@ -59,6 +59,10 @@ struct ModelState {
     // --- Previous statistics, compared with by the labels' colours.
     double OLD_COEF = 0, OLD_SYNCH = 0, OLD_RMSE = 0;
 
+    // --- Number of runs that reached their end (set by the yearly driver's
+    // last step); before the first one there is nothing to save.
+    int32_t completed_runs = 0;
+
     // --- Curve history of the index chart (desktop only).
     REAL100 KURS_OLD, KURS_OLDER;
 };

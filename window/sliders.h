@@ -1,0 +1,49 @@
+// The 22 parameter sliders of the main window: what each bar's position
+// stands for, the captions, the change and release handlers and the rerun.
+//
+// The handlers work on the model state and reach the window through
+// SliderHost, which the main window implements (and tests fake).
+#pragma once
+
+#include <QString>
+
+#include "model/state.h"
+
+namespace tolvik {
+
+class TGraphform;
+
+// Bar numbers as the window names them: 1 to 21 and 25.
+inline constexpr int kSliderBars[22] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                        12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 25};
+
+class SliderHost {
+public:
+    virtual ~SliderHost() = default;
+    virtual int Position(int bar) const = 0;
+    // Clamps to the bar's range; when the position changes, stores it and runs
+    // the bar's change handler before returning.
+    virtual void SetPosition(int bar, int position) = 0;
+    virtual void SetCaption(int bar, const QString& caption) = 0; // the bar's caption label
+    virtual void SetStatus(const QString& text) = 0;               // Label4
+};
+
+// Range of a bar's positions.
+int SliderMin(int bar);
+int SliderMax(int bar);
+// The value a position stands for (what the change handler stores).
+double SliderValue(int bar, int position);
+// The position CALCULATION moves a bar to for the value in force (before the
+// bar clamps it; values outside the 32-bit range saturate).
+int SyncPosition(int bar, double value);
+// The value in force for a bar, as the run left it in the slider values.
+double SliderStateValue(const ModelState& s, int bar);
+
+// Change handler of a bar (sets flag and slider value, writes the caption).
+void TrackBarChange(ModelState& s, SliderHost& host, int bar);
+// Release handler (mouse or key): reruns and writes the status label.
+void TrackBarRelease(ModelState& s, SliderHost& host, TGraphform& graph, int bar, bool mouse);
+// The rerun on release.
+void MUP(ModelState& s, TGraphform& graph);
+
+} // namespace tolvik
