@@ -65,6 +65,11 @@ struct ModelState {
 
     // --- Curve history of the index chart (desktop only).
     REAL100 KURS_OLD, KURS_OLDER;
+
+    // --- Whether the last run's statistics are defined (R and Glk need at
+    // least 2 years, R a series that is not constant); an undefined one is 0
+    // here, "n/a" in the yearly table and on its label.
+    bool C_COEF_DEFINED = false, SYNCH_DEFINED = false, RMSE_COEF_DEFINED = false;
 };
 
 } // namespace tolvik
