@@ -1,0 +1,85 @@
+// The daily model of one year: thaw depth, snowpack, soil water balance,
+// temperature and moisture growth rates, growth season and the daily table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/state.h"
+#include "model/types.h"
+
+namespace tolvik {
+
+// Trapezoid response of X over the break points A1..A4, clamped to 0..1.
+void TFUNC_PRO(double X, double A1, double A2, double A3, double A4, double& TFUNC);
+// The smaller of A and B (A when A < B, else B).
+double MIN1(double A, double B);
+
+// What the yearly driver hands to GRRT50 for one year (the arguments passed by
+// value). The routine works on its own copies: nothing here is changed.
+struct GRRT50_INPUT {
+    ARRAY366 TEM;                 // daily temperature (P[6] is added inside)
+    ARRAY366 PRE;                 // daily precipitation
+    int32_t NU = 0;               // days of the year before model day 1
+    int32_t M = 0;                // number of model days, 1..366
+    INTEGER20 K;                  // K[1] soil melting, K[4] snow, K[9] days of the running sum
+    ARRAY30 P;                    // parameter vector
+    REAL20 PC;                    // PC[1]: critical growth rate
+    REAL10 KC;                    // not used
+    ARRAY366 DL;                  // relative insolation from DAYLENGTH
+    std::string FILEX;            // the year's climate file name; not used
+    std::string RESULT_FILE;      // path of the daily table
+    int32_t YEAR = 0;             // calendar year, printed in every row
+    int32_t GRRT_CHECK = 0;       // 0: create the daily table; otherwise append
+    int32_t N_BEG = 0, N_END = 0; // not used
+    double TOTAL_PRECIN = 0;      // precipitation carried from the previous year
+    double PINIM_IN = 0;          // not used
+};
+
+// The year's results (the arguments passed by reference).
+struct GRRT50_OUTPUT {
+    double GR_MIDDLE = 0;         // seasonal growth sum (PC1_TB when no season end)
+    int32_t MB = 0;               // not used
+    int32_t BEG_GR1 = 0;          // first day of the growth season (0 if none)
+    int32_t END_GR1 = 0;          // last day of the growth season (0 if none)
+    int32_t BEG_GR2 = 0;          // always 0
+    int32_t END_GR2 = 0;          // always 0
+    double PINIM = 0;             // soil moisture at the start of day M
+    double PINIM_OUT = 0;         // soil moisture at the start of the season's last day (0 without one)
+    double GROWTH_RATE = 0;       // cumulative growth rate on the season's last day
+    double TOTAL_PRECOUT = 0;     // precipitation from the season's last day to day M
+    int32_t BEGDEP = 0;           // equals BEG_GR1
+    int32_t ENDDEP = 0;           // equals END_GR1 on return
+    double TEMTMIN = 0;           // running temperature sum on DAYTMIN
+    double TEMTBEG = 0;           // running temperature sum on the season's first day
+    int32_t DAYTMIN = 0;          // first day whose running sum exceeds K[9] * P[1]
+    int32_t TEMP_LIMIT = 0;       // season days limited by temperature
+    int32_t PREC_LIMIT = 0;       // season days limited by soil moisture
+    int32_t BOTH_LIMIT = 0;       // season days with both rates equal
+};
+
+// Every per-day series of one call, for inspection (tests, diagnostics).
+struct GRRT50_DAYS {
+    ARRAY366 TEM, PRE, DL, DEP, TOTAL_TEMP, GRTEMP, MOISTURE, SM_DOUBLE, GR_DOUBLE, SNOW, K6, XM, TR, SMOIST,
+        CUMULITIVE_RATE;
+    std::string LIMIT_FACTOR[367]; // index 1..366
+};
+
+// The daily model of one year. Adds the day's growth rates into GR (the
+// driver's run sum) and into s.GRW and s.GRT, sets s.P_RES[23] to the
+// snowpack at the start of day M, reads s.PC1_TB, and also stores BEG_GR1,
+// END_GR1, BEG_GR2 and END_GR2 into the state's variables of those names.
+// The year is computed completely first; a floating-point error (division by
+// zero, invalid operation, overflow) is raised before anything of the year is
+// written or stored. Then the daily table is written (created with its header
+// when GRRT_CHECK is 0, appended to otherwise); every operation on it is
+// checked, and a failure raises rtl::EInOutError, leaving GR, GRW, GRT and
+// the season-end outputs (GR_MIDDLE, GROWTH_RATE, TOTAL_PRECOUT, PINIM_OUT,
+// the limit counts) untouched. When days is given it receives every series.
+void GRRT50(ModelState& s, const GRRT50_INPUT& in, ARRAY366& GR, GRRT50_OUTPUT& out,
+            GRRT50_DAYS* days = nullptr);
+
+// The daily table's header line (127 characters, without the line end).
+extern const char* const DAILY_TABLE_HEADER;
+
+} // namespace tolvik
