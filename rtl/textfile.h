@@ -57,8 +57,9 @@ public:
     // Standard output as a text file (written with CR LF line ends).
     static TextFile& StdOut();
 
+    struct Impl; // the open file and its buffer (textfile.cpp)
+
 private:
-    struct Impl;
     Impl* impl_;
     std::string name_;
     bool checked_ = true;

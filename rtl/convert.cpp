@@ -1,0 +1,359 @@
+#include "rtl/convert.h"
+
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+
+#include "rtl/errors.h"
+#include "rtl/fpu.h"
+
+namespace rtl {
+
+namespace {
+
+char g_decimal_separator = '.';
+
+// The thousands separator follows the decimal separator: "," beside ".",
+// "." beside any other. The two never coincide, so a text that switched
+// the decimal separator to "." stays readable.
+char thousand_for(char decimal) { return decimal == '.' ? ',' : '.'; }
+
+// A finite double's first 17 significant digits (nearest, ties to even)
+// and the decimal exponent of the first one: |value| = 0.D × 10^(exp+1).
+struct Digits17 {
+    std::string digits; // exactly 17 characters '0'..'9'
+    int exp = 0;
+};
+
+Digits17 digits17(double value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                             std::chars_format::scientific, 16);
+    // "d.dddddddddddddddde[+-]xx"
+    Digits17 out;
+    out.digits.reserve(17);
+    const char* p = buf;
+    const char* end = res.ptr;
+    while (p < end && *p != 'e') {
+        if (*p >= '0' && *p <= '9') out.digits.push_back(*p);
+        ++p;
+    }
+    if (p < end) {
+        ++p; // 'e'
+        bool neg = false;
+        if (p < end && (*p == '+' || *p == '-')) { neg = *p == '-'; ++p; }
+        int e = 0;
+        std::from_chars(p, end, e);
+        out.exp = neg ? -e : e;
+    }
+    out.digits.resize(17, '0');
+    return out;
+}
+
+// The dropped digits round the kept ones away from zero when the first is
+// 5 or more, or when they are a 4, then one or more 9s, then an 8 or a 9,
+// then one last digit.
+bool rounds_up(std::string_view dropped) {
+    if (dropped.empty()) return false;
+    if (dropped[0] >= '5') return true;
+    if (dropped[0] != '4' || dropped.size() < 4) return false;
+    // dropped = 4 9{n>=1} [89] d
+    std::size_t n = dropped.size();
+    if (dropped[n - 2] != '8' && dropped[n - 2] != '9') return false;
+    for (std::size_t i = 1; i + 2 < n; ++i)
+        if (dropped[i] != '9') return false;
+    return true;
+}
+
+// Adds one to a decimal digit string (empty counts as 0).
+void increment(std::string& s) {
+    for (std::size_t i = s.size(); i-- > 0;) {
+        if (s[i] != '9') { ++s[i]; return; }
+        s[i] = '0';
+    }
+    s.insert(s.begin(), '1');
+}
+
+// Keeps the first `keep` digits of `digits` (keep may be <= 0: all dropped,
+// preceded by -keep implied zeros; or beyond the end: padded with zeros)
+// and applies the rounding rule to the dropped ones.
+std::string cut_and_round(const std::string& digits, int keep) {
+    const int n = static_cast<int>(digits.size());
+    if (keep >= n) return digits + std::string(static_cast<std::size_t>(keep - n), '0');
+    std::string kept;
+    std::string dropped;
+    if (keep > 0) {
+        kept = digits.substr(0, static_cast<std::size_t>(keep));
+        dropped = digits.substr(static_cast<std::size_t>(keep));
+    } else {
+        dropped = std::string(static_cast<std::size_t>(-keep), '0') + digits;
+    }
+    if (rounds_up(dropped)) increment(kept);
+    return kept;
+}
+
+std::string pad_left(std::string s, int width) {
+    if (width > 0 && static_cast<int>(s.size()) < width)
+        s.insert(0, static_cast<std::size_t>(width - static_cast<int>(s.size())), ' ');
+    return s;
+}
+
+// General format: `precision` significant digits, trailing zeros dropped,
+// plain notation for decimal exponents -5 .. precision-1, else
+// mantissa "E" exponent.
+std::string general(double value, int precision, char separator) {
+    CheckFinite(value);
+    precision = std::clamp(precision, 1, 17);
+    if (value == 0.0) return "0";
+    Digits17 d = digits17(value);
+    std::string s = cut_and_round(d.digits, precision);
+    int exp = d.exp;
+    if (static_cast<int>(s.size()) > precision) { // carried into a new digit
+        ++exp;
+        s.resize(static_cast<std::size_t>(precision));
+    }
+    while (s.size() > 1 && s.back() == '0') s.pop_back();
+    std::string out = value < 0 ? "-" : "";
+    if (exp >= -5 && exp <= precision - 1) {
+        if (exp >= 0) {
+            std::size_t int_len = static_cast<std::size_t>(exp) + 1;
+            if (s.size() <= int_len) {
+                out += s;
+                out.append(int_len - s.size(), '0');
+            } else {
+                out += s.substr(0, int_len);
+                out += separator;
+                out += s.substr(int_len);
+            }
+        } else {
+            out += '0';
+            out += separator;
+            out.append(static_cast<std::size_t>(-exp - 1), '0');
+            out += s;
+        }
+    } else {
+        out += s[0];
+        if (s.size() > 1) {
+            out += separator;
+            out += s.substr(1);
+        }
+        out += 'E';
+        out += std::to_string(exp);
+    }
+    return out;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+std::string FormatReal(double value, int width, int decimals) {
+    CheckFinite(value);
+    if (decimals < 0) decimals = 0;
+    Digits17 d = digits17(value);
+    // Digits of |value| × 10^decimals, rounded to a whole number.
+    std::string s = cut_and_round(d.digits, d.exp + 1 + decimals);
+    std::size_t first = s.find_first_not_of('0');
+    s.erase(0, first == std::string::npos ? s.size() : first);
+    std::size_t min_len = static_cast<std::size_t>(decimals) + 1;
+    if (s.size() < min_len) s.insert(0, min_len - s.size(), '0');
+    std::string out = value < 0 ? "-" : "";
+    std::size_t int_len = s.size() - static_cast<std::size_t>(decimals);
+    out.append(s, 0, int_len);
+    if (decimals > 0) {
+        out += '.';
+        out.append(s, int_len, std::string::npos);
+    }
+    return pad_left(std::move(out), width);
+}
+
+std::string FormatInt(int64_t value, int width) {
+    return pad_left(IntToStr(value), width);
+}
+
+std::string IntToStr(int64_t value) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+std::string FloatToStr(double value) {
+    return general(value, 15, g_decimal_separator);
+}
+
+std::string FloatToStrF(double value, int precision) {
+    // A whole number is written with at least 6 significant digits, so
+    // that 123456 stays 123456 in the general format of precision 5.
+    if (std::isfinite(value) && value == std::trunc(value) && precision < 6) precision = 6;
+    return general(value, precision, g_decimal_separator);
+}
+
+int32_t StrToInt(const std::string& text) {
+    std::string_view t(text);
+    std::size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    int32_t value = 0;
+    if (!ParseIntText(t.substr(i), value))
+        throw EConvertError("\"" + text + "\" is an invalid integer");
+    return value;
+}
+
+double StrToFloat(const std::string& text) {
+    auto fail = [&]() { return EConvertError("\"" + text + "\" is an invalid float"); };
+    const char dec = g_decimal_separator;
+    if (text.find(ThousandSeparator()) != std::string::npos) throw fail();
+    if (dec != '.' && text.find('.') != std::string::npos) throw fail();
+    std::string t = text;
+    std::size_t sep = t.find(dec);
+    if (sep != std::string::npos) t[sep] = '.';
+    std::size_t b = t.find_first_not_of(" \t");
+    std::size_t e = t.find_last_not_of(" \t");
+    if (b == std::string::npos) throw fail();
+    double value = 0;
+    if (!ParseRealText(std::string_view(t).substr(b, e - b + 1), value)) throw fail();
+    return value;
+}
+
+char DecimalSeparator() { return g_decimal_separator; }
+char ThousandSeparator() { return thousand_for(g_decimal_separator); }
+void SetDecimalSeparator(char c) { g_decimal_separator = c; }
+
+namespace {
+
+// Languages whose usual decimal separator is a comma, for locales named in
+// the environment but not installed on the machine.
+bool comma_language(std::string_view name) {
+    // name: language[_TERRITORY][.codeset][@modifier]
+    std::size_t cut = name.find_first_of(".@");
+    std::string_view lt = name.substr(0, cut);
+    std::string_view lang = lt.substr(0, lt.find('_'));
+    std::string_view terr = lt.find('_') == std::string_view::npos ? std::string_view()
+                                                                   : lt.substr(lt.find('_') + 1);
+    static const char* const point_territories[] = {"CH", "LI", "MX", "US", "PR", "DO", "GT", "HN",
+                                                    "NI", "PA", "SV", "PE"};
+    static const char* const comma_langs[] = {
+        "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu", "fi", "fo",
+        "fr", "fy", "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky", "lb", "lt", "lv",
+        "mk", "mn", "nb", "nl", "nn", "no", "oc", "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sr",
+        "sv", "tg", "tk", "tr", "tt", "uk", "uz", "vi"};
+    bool comma = false;
+    for (const char* l : comma_langs)
+        if (lang == l) comma = true;
+    if (!comma) return false;
+    if (lang == "fr" || lang == "pt") return true; // fr_CH and pt_* keep the comma
+    for (const char* t : point_territories)
+        if (terr == t) return false;
+    return true;
+}
+
+} // namespace
+
+void InitFormatSettingsFromEnvironment() {
+    // The locale the environment names for numbers: LC_ALL, else
+    // LC_NUMERIC, else LANG.
+    std::string name;
+    for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) { name = v; break; }
+    }
+    char sep = '.';
+    bool known = false;
+    // Ask the C library when the locale is installed, then go back to
+    // the locale the process had.
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = current ? current : "C";
+    if (std::setlocale(LC_NUMERIC, "")) {
+        const std::lconv* lc = std::localeconv();
+        if (lc && lc->decimal_point && std::strlen(lc->decimal_point) == 1) {
+            sep = lc->decimal_point[0];
+            known = true;
+        }
+        std::setlocale(LC_NUMERIC, saved.c_str());
+    }
+    if (!known && !name.empty()) sep = comma_language(name) ? ',' : '.';
+    if (sep != ',' && sep != '.') sep = '.';
+    g_decimal_separator = sep;
+}
+
+bool ParseIntText(std::string_view text, int32_t& value) {
+    value = 0;
+    std::size_t i = 0;
+    bool neg = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) { neg = text[i] == '-'; ++i; }
+    if (i >= text.size()) return false;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        if (!is_digit(text[i])) return false;
+        v = v * 10 + (text[i] - '0');
+        if (v > 2147483648LL) return false;
+    }
+    if (neg) v = -v;
+    if (v > 2147483647LL) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+bool ParseRealText(std::string_view text, double& value) {
+    value = 0;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    bool neg = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) { neg = text[i] == '-'; ++i; }
+    std::string canon;
+    std::size_t int_digits = 0, frac_digits = 0;
+    long long lead_pos = 0;    // decimal position of the first non-zero digit
+    bool seen_nonzero = false;
+    for (; i < n && is_digit(text[i]); ++i) {
+        canon += text[i];
+        ++int_digits;
+        if (!seen_nonzero && text[i] != '0') seen_nonzero = true;
+        if (seen_nonzero) ++lead_pos;
+    }
+    if (i < n && text[i] == '.') {
+        canon += '.';
+        ++i;
+        for (; i < n && is_digit(text[i]); ++i) {
+            canon += text[i];
+            ++frac_digits;
+            if (!seen_nonzero) {
+                if (text[i] != '0') seen_nonzero = true;
+                else --lead_pos;
+            }
+        }
+    }
+    if (int_digits + frac_digits == 0) return false;
+    long long exp = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool eneg = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) { eneg = text[i] == '-'; ++i; }
+        if (i >= n || !is_digit(text[i])) return false;
+        for (; i < n && is_digit(text[i]); ++i)
+            if (exp < 100000000) exp = exp * 10 + (text[i] - '0');
+        if (eneg) exp = -exp;
+        canon += 'e';
+        canon += std::to_string(exp);
+    }
+    if (i != n) return false;
+    if (!seen_nonzero) { value = neg ? -0.0 : 0.0; return true; }
+    if (canon[0] == '.') canon.insert(canon.begin(), '0');
+    double v = 0;
+    auto res = std::from_chars(canon.data(), canon.data() + canon.size(), v,
+                               std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        if (lead_pos + exp > 0) return false; // too large for a double
+        v = 0;                                // too small: reads as zero
+    } else if (res.ec != std::errc() || res.ptr != canon.data() + canon.size()) {
+        return false;
+    }
+    if (!std::isfinite(v)) return false;
+    value = neg ? -v : v;
+    return true;
+}
+
+} // namespace rtl
