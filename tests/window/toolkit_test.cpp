@@ -1,0 +1,278 @@
+// The widget layer: track bar semantics, error guard, labels, panels, filters.
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "rtl/errors.h"
+#include "window/qt_dialogs.h"
+#include "window/toolkit.h"
+
+using namespace tolvik;
+using namespace tolvik::tk;
+
+namespace {
+
+struct RecordingDialogs : Dialogs {
+    std::vector<QString> errors;
+    void MessageBox(QWidget*, const QString&, const QString&) override {}
+    void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
+    QString OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+};
+
+struct TrackBarTest : ::testing::Test {
+    RecordingDialogs dialogs;
+    TForm form{dialogs};
+    TTrackBar* bar = nullptr;
+    std::vector<int> changes; // position seen by each change handler run
+    int key_ups = 0, mouse_ups = 0;
+
+    void SetUp() override {
+        form.resize(400, 100);
+        bar = new TTrackBar(&form, &form, 4, 40, 4);
+        Place(bar, 10, 10, 330, 25);
+        bar->OnChange = [this] { changes.push_back(bar->Position()); };
+        bar->OnKeyUp = [this] { ++key_ups; };
+        bar->OnMouseUp = [this] { ++mouse_ups; };
+        form.show();
+    }
+};
+
+TEST_F(TrackBarTest, SettingClampsAndFiresOnlyOnAChange) {
+    struct Case {
+        int set;
+        int expected;
+        bool fires;
+    };
+    const Case cases[] = {
+        {4, 4, false},   // the current position: nothing
+        {10, 10, true},  // a change: one run, seeing the new position
+        {10, 10, false}, // again the same
+        {-5, 4, true},   // below Min: clamped
+        {0, 4, false},   // clamped to the position it has
+        {1000, 40, true}, {41, 40, false}, {39, 39, true},
+    };
+    for (const Case& c : cases) {
+        changes.clear();
+        bar->SetPosition(c.set);
+        EXPECT_EQ(bar->Position(), c.expected) << "set " << c.set;
+        if (c.fires) {
+            ASSERT_EQ(changes.size(), 1u) << "set " << c.set;
+            EXPECT_EQ(changes[0], c.expected);
+        } else {
+            EXPECT_TRUE(changes.empty()) << "set " << c.set;
+        }
+    }
+    EXPECT_EQ(key_ups + mouse_ups, 0);
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(TrackBarTest, BuildingRunsNoHandler) {
+    int runs = 0;
+    auto* b = new TTrackBar(&form, &form, 20, 100, 20);
+    b->OnChange = [&] { ++runs; };
+    auto* c = new TTrackBar(&form, &form, 0, 40, 40);
+    c->OnChange = [&] { ++runs; };
+    EXPECT_EQ(b->Position(), 20);
+    EXPECT_EQ(c->Position(), 40);
+    EXPECT_EQ(b->Min(), 20);
+    EXPECT_EQ(c->Max(), 40);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(TrackBarTest, ChangeHandlerRunsNestedBeforeTheSettingReturns) {
+    // Like the upper temperature bar: a handler that raises its own bar runs
+    // once more inside its own setting, and both runs end before SetPosition
+    // returns.
+    std::vector<std::string> log;
+    bar->OnChange = [&] {
+        log.push_back("enter " + std::to_string(bar->Position()));
+        if (bar->Position() < 21) bar->SetPosition(21);
+        log.push_back("leave " + std::to_string(bar->Position()));
+    };
+    bar->SetPosition(12);
+    log.push_back("returned");
+    EXPECT_EQ(log, (std::vector<std::string>{"enter 12", "enter 21", "leave 21", "leave 21", "returned"}));
+    EXPECT_EQ(bar->Position(), 21);
+}
+
+TEST_F(TrackBarTest, ErrorOfAChangeFromCodeComesOutOfTheSetting) {
+    bar->OnChange = [&] {
+        if (bar->Position() == 30) bar->SetPosition(31); // nested, then fails there
+        if (bar->Position() == 31) throw rtl::EConvertError("\"x\" is an invalid float");
+    };
+    EXPECT_THROW(bar->SetPosition(30), rtl::EConvertError);
+    EXPECT_EQ(bar->Position(), 31);
+    EXPECT_TRUE(dialogs.errors.empty());
+    bar->OnChange = nullptr;
+    bar->SetPosition(5); // the bar still works
+    EXPECT_EQ(bar->Position(), 5);
+}
+
+TEST_F(TrackBarTest, KeyReleaseFiresOnEveryReleaseButNotOnAutoRepeat) {
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Right); // moves the bar: change, then release
+    EXPECT_EQ(bar->Position(), 5);
+    EXPECT_EQ(changes, std::vector<int>{5});
+    EXPECT_EQ(key_ups, 1);
+
+    QTest::keyClick(bar, Qt::Key_Shift); // moves nothing: release only
+    QTest::keyClick(bar, Qt::Key_A);
+    EXPECT_EQ(changes.size(), 1u);
+    EXPECT_EQ(key_ups, 3);
+
+    // A held key: auto-repeated presses and releases move the bar, but only
+    // the real release at the end counts.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), i > 0);
+        QApplication::sendEvent(bar, &press);
+        if (i < 2) {
+            QKeyEvent repeat_release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(bar, &repeat_release);
+        }
+    }
+    EXPECT_EQ(key_ups, 3);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), false);
+    QApplication::sendEvent(bar, &release);
+    EXPECT_EQ(key_ups, 4);
+    EXPECT_EQ(bar->Position(), 8);
+    EXPECT_EQ(mouse_ups, 0);
+}
+
+TEST_F(TrackBarTest, MouseReleaseFiresWhetherOrNotThePositionChanged) {
+    // A middle click on the channel sets the bar to the spot (the style's
+    // absolute set); a left click on the spot of the thumb leaves it there.
+    bar->SetPosition(40);
+    changes.clear();
+    const QPoint left_end(bar->width() / 4, bar->height() / 2);
+    QTest::mouseClick(bar, Qt::MiddleButton, Qt::NoModifier, left_end);
+    EXPECT_EQ(mouse_ups, 1);
+    const int after_first = bar->Position();
+    EXPECT_LT(after_first, 40);
+    EXPECT_FALSE(changes.empty());
+
+    changes.clear();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, left_end);
+    EXPECT_EQ(mouse_ups, 2);
+    EXPECT_EQ(bar->Position(), after_first);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(key_ups, 0);
+}
+
+TEST_F(TrackBarTest, ErrorsOfUserEventsAreReportedAndGoNoFurther) {
+    bar->OnKeyUp = [] { throw rtl::EInOutError(2); };
+    bar->OnMouseUp = [] { throw std::runtime_error("plain failure"); };
+    bar->OnChange = [] { throw rtl::EConvertError("\"abc\" is an invalid integer"); };
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Right); // change error, then key-up error
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() / 2));
+    ASSERT_GE(dialogs.errors.size(), 3u);
+    EXPECT_EQ(dialogs.errors[0], "\"abc\" is an invalid integer");
+    EXPECT_EQ(dialogs.errors[1], "File not found");
+    EXPECT_EQ(dialogs.errors.back(), "plain failure");
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST(Guard, ButtonClickErrorsAreShownThroughTheDialogs) {
+    RecordingDialogs dialogs;
+    TForm form(dialogs);
+    auto* button = new TButton(&form, &form, "CALCULATION");
+    int clicks = 0;
+    button->OnClick = [&] {
+        ++clicks;
+        throw rtl::EConvertError("\"\" is an invalid float");
+    };
+    form.show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->Click();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(dialogs.errors, (std::vector<QString>{"\"\" is an invalid float", "\"\" is an invalid float"}));
+
+    // Anything that is not a standard exception still gives a report.
+    dialogs.errors.clear();
+    Guarded(dialogs, &form, [] { throw 42; });
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_FALSE(dialogs.errors[0].isEmpty());
+}
+
+TEST(Label, SizesItselfToItsCaptionAndTakesAFontColour) {
+    QWidget parent;
+    TLabel label(&parent, "T1", 27, 72);
+    const int short_width = label.width();
+    label.SetCaption("Minimum soil moisture for tree growth, relative to saturated soil W1 0.0325 (0.035)");
+    EXPECT_GT(label.width(), short_width * 5);
+    EXPECT_EQ(label.pos(), QPoint(27, 72));
+    EXPECT_EQ(label.Caption(), "Minimum soil moisture for tree growth, relative to saturated soil W1 0.0325 (0.035)");
+    EXPECT_EQ(label.width(), label.sizeHint().width());
+    label.SetFontColour(ToQColor(clGreen));
+    EXPECT_EQ(label.FontColour(), QColor(0, 128, 0));
+}
+
+TEST(Panel, CoveredControlsTakeNeitherMouseNorFocusUntilEveryCoverIsGone) {
+    RecordingDialogs dialogs;
+    TForm form(dialogs);
+    form.resize(500, 300);
+    auto* edit = new TEdit(&form);
+    auto* free = new TEdit(&form); // not covered: the only stop for Tab
+    auto* bar = new TTrackBar(&form, &form, 0, 10, 0);
+    auto* inner = new TPanel(&form, "Soil Melting");
+    Place(inner, 0, 0, 200, 100);
+    inner->Cover({bar});
+    auto* outer = new TPanel(&form, "Model Parametrization");
+    outer->AlignClient();
+    outer->Cover({bar, edit});
+    form.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(outer->geometry(), form.rect());
+    form.resize(600, 400);
+    EXPECT_EQ(outer->geometry(), form.rect());
+
+    for (QWidget* w : std::vector<QWidget*>{edit, bar}) {
+        EXPECT_TRUE(IsCovered(w));
+        EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+        EXPECT_TRUE(w->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+    // Tab through the window: no covered control gets the focus.
+    form.activateWindow();
+    free->setFocus();
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Tab);
+        EXPECT_FALSE(edit->hasFocus());
+        EXPECT_FALSE(bar->hasFocus());
+    }
+
+    outer->hide();
+    EXPECT_FALSE(outer->Covering());
+    EXPECT_FALSE(IsCovered(edit));
+    EXPECT_EQ(edit->focusPolicy(), Qt::StrongFocus);
+    EXPECT_FALSE(edit->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(IsCovered(bar)); // the inner panel still lies over it
+    EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
+
+    inner->hide();
+    EXPECT_FALSE(IsCovered(bar));
+    EXPECT_EQ(bar->focusPolicy(), Qt::StrongFocus);
+    inner->hide(); // hiding twice uncovers nothing twice
+    EXPECT_EQ(bar->focusPolicy(), Qt::StrongFocus);
+    inner->show();
+    EXPECT_TRUE(IsCovered(bar));
+}
+
+TEST(Filters, PairsOfDescriptionAndPatternBecomeQtFilters) {
+    const std::pair<QString, QString> cases[] = {
+        {"text file|*.par", "text file (*.[pP][aA][rR])"},
+        {"text file|*.Cli", "text file (*.[cC][lL][iI])"},
+        {"*.CRN|*.CRN", "*.CRN (*.[cC][rR][nN])"},
+        {"text file *.par|*.par", "text file *.par (*.[pP][aA][rR])"},
+        {"data|*.dat;*.txt|all|*", "data (*.[dD][aA][tT] *.[tT][xX][tT]);;all (*)"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(ToQtFilter(in), out) << in.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#include "window/toolkit.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QVariant>
+
+#include <new>
+#include <stdexcept>
+
+#include "rtl/errors.h"
+
+namespace tolvik::tk {
+
+namespace {
+
+const char* const kCoverCount = "tolvik_cover_count";
+const char* const kFocusPolicy = "tolvik_focus_policy";
+const char* const kMouseTransparent = "tolvik_mouse_transparent";
+
+} // namespace
+
+QString ErrorMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const rtl::Error& e) {
+        return QString::fromStdString(e.message());
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+void Guarded(Dialogs& dialogs, QWidget* parent, const Handler& fn) noexcept {
+    std::exception_ptr error;
+    try {
+        if (fn) fn();
+        return;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // The report runs outside the catch block, so that a nested event loop of
+    // the message box never runs while an exception is being handled.
+    try {
+        dialogs.ShowError(parent, ErrorMessage(error));
+    } catch (...) {
+        // Nothing more can be reported; the window goes on.
+    }
+}
+
+QFont NearestFont(const QStringList& families, int pixel_size) {
+    const QStringList available = QFontDatabase::families();
+    QFont font;
+    for (const QString& family : families) {
+        if (available.contains(family, Qt::CaseInsensitive)) {
+            font.setFamily(family);
+            break;
+        }
+    }
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixel_size);
+    return font;
+}
+
+QColor ToQColor(Colour c) { return QColor(c.r, c.g, c.b); }
+
+TForm::TForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {}
+
+void Place(QWidget* w, int left, int top, int width, int height) { w->setGeometry(left, top, width, height); }
+
+// --- Track bar -------------------------------------------------------------
+
+TTrackBar::TTrackBar(TForm* form, QWidget* parent, int min, int max, int position)
+    : QSlider(Qt::Horizontal, parent), form_(form) {
+    setRange(min, max);
+    setValue(position);
+    setTickPosition(QSlider::TicksBelow);
+    setFocusPolicy(Qt::StrongFocus);
+    // Connected after the start position is set: building runs no handler.
+    connect(this, &QSlider::valueChanged, this, [this](int) { Changed(); });
+}
+
+void TTrackBar::SetPosition(int position) {
+    std::exception_ptr error;
+    std::exception_ptr* outer = pending_;
+    pending_ = &error;
+    // QSlider clamps to its range and signals only a change of the value.
+    setValue(position);
+    pending_ = outer;
+    if (error) std::rethrow_exception(error);
+}
+
+void TTrackBar::Changed() {
+    if (!OnChange) return;
+    if (pending_) {
+        // Set from code: the error belongs to the code that set the position,
+        // but must not pass through Qt's signal machinery.
+        try {
+            OnChange();
+        } catch (...) {
+            if (!*pending_) *pending_ = std::current_exception();
+        }
+    } else {
+        form_->Run(OnChange);
+    }
+}
+
+void TTrackBar::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
+    if (event->isAutoRepeat()) return;
+    if (OnKeyUp) form_->Run(OnKeyUp);
+}
+
+void TTrackBar::mouseReleaseEvent(QMouseEvent* event) {
+    QSlider::mouseReleaseEvent(event);
+    event->accept();
+    if (OnMouseUp) form_->Run(OnMouseUp);
+}
+
+// --- Label -----------------------------------------------------------------
+
+TLabel::TLabel(QWidget* parent, const QString& caption, int left, int top) : QLabel(parent) {
+    move(left, top);
+    SetCaption(caption);
+}
+
+void TLabel::SetCaption(const QString& caption) {
+    setText(caption);
+    adjustSize();
+}
+
+void TLabel::SetFontColour(const QColor& colour) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Text, colour);
+    setPalette(pal);
+}
+
+QColor TLabel::FontColour() const { return palette().color(QPalette::WindowText); }
+
+// --- Panel -----------------------------------------------------------------
+
+TPanel::TPanel(QWidget* parent, const QString& caption) : QFrame(parent), caption_(new QLabel(caption, this)) {
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    caption_->setAlignment(Qt::AlignCenter);
+    caption_->setGeometry(rect());
+}
+
+void TPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    caption_->setGeometry(rect());
+}
+
+void TPanel::AlignClient() {
+    if (!parentWidget()) return;
+    parentWidget()->installEventFilter(this);
+    setGeometry(parentWidget()->rect());
+}
+
+bool TPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QFrame::eventFilter(watched, event);
+}
+
+void TPanel::Cover(const std::vector<QWidget*>& controls) {
+    if (covering_) Apply(false);
+    covered_ = controls;
+    if (covering_) Apply(true);
+    raise();
+}
+
+void TPanel::setVisible(bool visible) {
+    QFrame::setVisible(visible);
+    if (visible != covering_) {
+        covering_ = visible;
+        Apply(visible);
+        if (visible) raise();
+    }
+}
+
+void TPanel::Apply(bool cover) {
+    for (QWidget* w : covered_) {
+        int count = w->property(kCoverCount).toInt();
+        if (cover) {
+            if (count == 0) {
+                w->setProperty(kFocusPolicy, static_cast<int>(w->focusPolicy()));
+                w->setProperty(kMouseTransparent, w->testAttribute(Qt::WA_TransparentForMouseEvents));
+                if (w->hasFocus()) w->clearFocus();
+                w->setFocusPolicy(Qt::NoFocus);
+                w->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+            }
+            w->setProperty(kCoverCount, count + 1);
+        } else if (count > 0) {
+            w->setProperty(kCoverCount, count - 1);
+            if (count == 1) {
+                w->setFocusPolicy(static_cast<Qt::FocusPolicy>(w->property(kFocusPolicy).toInt()));
+                w->setAttribute(Qt::WA_TransparentForMouseEvents, w->property(kMouseTransparent).toBool());
+            }
+        }
+    }
+}
+
+bool IsCovered(const QWidget* control) { return control->property(kCoverCount).toInt() > 0; }
+
+// --- Edit field, button, check box, memo, pages -----------------------------
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+
+TButton::TButton(TForm* form, QWidget* parent, const QString& caption) : QPushButton(caption, parent), form_(form) {
+    connect(this, &QPushButton::clicked, this, [this] { Click(); });
+}
+
+void TButton::Click() {
+    if (OnClick) form_->Run(OnClick);
+}
+
+TCheckBox::TCheckBox(QWidget* parent, const QString& caption) : QCheckBox(caption, parent) {}
+
+TMemo::TMemo(QWidget* parent, const QStringList& lines) : QPlainTextEdit(parent) {
+    setPlainText(lines.join(QLatin1Char('\n')));
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QStringList TMemo::Lines() const { return toPlainText().split(QLatin1Char('\n')); }
+
+TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {}
+
+QWidget* TPageControl::AddPage(const QString& caption) {
+    auto* page = new QWidget;
+    addTab(page, caption);
+    return page;
+}
+
+// --- Application ------------------------------------------------------------
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void TApplication::SetErrorReport(Dialogs* dialogs, QWidget* parent) {
+    dialogs_ = dialogs;
+    parent_ = parent;
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    std::exception_ptr error;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (dialogs_) Guarded(*dialogs_, parent_, [&] { std::rethrow_exception(error); });
+    return false;
+}
+
+} // namespace tolvik::tk
