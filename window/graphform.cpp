@@ -1,29 +1,232 @@
 // The chart window: index chart, growth-rate chart, statistics labels.
 #include "window/graphform.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "window/canvas.h"
+#include "window/charts.h"
+
 namespace tolvik {
 
-struct TGraphform::Impl {};
+namespace {
+
+// Design size of the pictures (the pages' client area).
+constexpr int kImageWidth = 1145;
+constexpr int kImageHeight = 721;
+
+// An image control: shows its picture at its top-left corner, unscaled,
+// and keeps it until a chart routine draws over it.
+class ImageView : public QWidget {
+public:
+    explicit ImageView(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+    QImage picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (picture.isNull()) return;
+        QPainter p(this);
+        p.drawImage(0, 0, picture);
+    }
+};
+
+QColor ToQColor(Colour c) { return QColor(c.r, c.g, c.b); }
+
+} // namespace
+
+struct TGraphform::Impl {
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    ImageView* Image1 = nullptr;
+    ImageView* Image2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+
+    QLabel* label(int n) const {
+        switch (n) {
+        case 1: return Label1;
+        case 2: return Label2;
+        case 3: return Label3;
+        default: return nullptr;
+        }
+    }
+
+    // The size the charts are drawn at: the pages' current client area (all
+    // pages share it), or the design size while the window was never laid out.
+    QSize PictureSize() const {
+        QSize s;
+        if (QWidget* page = PageControl1->currentWidget()) s = page->size();
+        if (s.width() < 1 || s.height() < 1) s = QSize(kImageWidth, kImageHeight);
+        return s;
+    }
+
+    // The image's picture, made (white) at the current size when it does not
+    // exist yet or the window's size changed since it was made.
+    QImage& Prepare(ImageView* view) {
+        const QSize s = PictureSize();
+        if (view->picture.size() != s || view->picture.format() != QImage::Format_RGB32) {
+            view->picture = QImage(s, QImage::Format_RGB32);
+            view->picture.setDotsPerMeterX(3780);  // 96 pixels per inch: font sizes in points
+            view->picture.setDotsPerMeterY(3780);
+            view->picture.fill(Qt::white);
+        }
+        return view->picture;
+    }
+};
 
 TGraphform::TGraphform(ModelState& state, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), impl_(new Impl), state_(state), dialogs_(dialogs) {
+    : QWidget(parent, Qt::Window), impl_(new Impl), state_(state), dialogs_(dialogs) {
+    setObjectName("Graphform");
     setWindowTitle("Graphform");
+    // Showing the window never takes the focus from the main window, and
+    // closing it neither ends the program nor destroys it: it is hidden.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    impl_->PageControl1 = new QTabWidget(this);
+    impl_->PageControl1->setObjectName("PageControl1");
+    layout->addWidget(impl_->PageControl1);
+
+    auto make_page = [&](const char* name, const char* image_name, ImageView*& image) {
+        auto* page = new QWidget;
+        page->setObjectName(name);
+        auto* page_layout = new QVBoxLayout(page);
+        page_layout->setContentsMargins(0, 0, 0, 0);
+        image = new ImageView(page);
+        image->setObjectName(image_name);
+        image->setMinimumSize(1, 1);
+        page_layout->addWidget(image);
+        return page;
+    };
+    impl_->TabSheet1 = make_page("TabSheet1", "Image1", impl_->Image1);
+    impl_->TabSheet2 = make_page("TabSheet2", "Image2", impl_->Image2);
+    impl_->PageControl1->addTab(impl_->TabSheet1, "Tree-ring growth indices");
+    impl_->PageControl1->addTab(impl_->TabSheet2, "Growth rates");
+    impl_->PageControl1->setCurrentIndex(0);
+
+    // The statistics labels lie in front of Image1 and size themselves to
+    // their captions; the page's layout does not move them.
+    auto make_label = [&](const char* name, const char* caption, int left, int top) {
+        auto* label = new QLabel(caption, impl_->TabSheet1);
+        label->setObjectName(name);
+        label->move(left, top);
+        label->adjustSize();
+        label->raise();
+        return label;
+    };
+    impl_->Label1 = make_label("Label1", "Correlation", 336, 16);
+    impl_->Label2 = make_label("Label2", "synchronicity", 480, 16);
+    impl_->Label3 = make_label("Label3", "RMSE", 640, 16);
+
+    // Client area 1153 by 749, placed at 470, 502 of the screen.
     resize(1153, 749);
+    move(470, 502);
 }
 
 TGraphform::~TGraphform() { delete impl_; }
 
-void TGraphform::GRAF(int, const INTEGER100&, const REAL100&, const REAL100&) {}
-void TGraphform::GRAF_RATE(int, const ARRAY366&, const ARRAY366&) {}
-void TGraphform::SetStatLabel(int, const QString&, Colour) {}
+void TGraphform::ShowChart() {
+    show();
+    raise();
+    // Lay the window out now, so that the chart drawn next takes the pages'
+    // real size; only layout requests are delivered here, no input.
+    if (layout()) layout()->activate();
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(impl_->PageControl1, QEvent::LayoutRequest);
+}
+
+void TGraphform::GRAF(int N, const INTEGER100& YEARS, const REAL100& MODEL_INDEX, const REAL100& CHRONOLOGY) {
+    // Own copies: the caller's arrays may be the model state's.
+    const INTEGER100 year = YEARS;
+    const REAL100 model = MODEL_INDEX, chronology = CHRONOLOGY;
+    ShowChart();
+    N = std::clamp(N, 0, 100);
+    Canvas canvas(impl_->Prepare(impl_->Image1));
+    charts::DrawIndexChart(canvas, N, year, model, chronology,
+                           charts::LargestValue(N, model, chronology, nullptr), 1);
+    impl_->Image1->update();
+}
+
+void TGraphform::GRAF2(int N, const INTEGER100& YEARS, const REAL100& MODEL_INDEX, const REAL100& CHRONOLOGY) {
+    const INTEGER100 year = YEARS;
+    const REAL100 model = MODEL_INDEX, chronology = CHRONOLOGY;
+    ShowChart();
+    N = std::clamp(N, 0, 100);
+    // The range takes the previous curve as it stands before the fallback.
+    const double max_y = charts::LargestValue(N, model, chronology, &state_.KURS_OLD);
+    Canvas canvas(impl_->Prepare(impl_->Image1));
+    const charts::Geometry g = charts::DrawIndexChart(canvas, N, year, model, chronology, max_y, 2);
+    // Fallback: a new index equal to the previous curve in any year brings
+    // back the curve before it.
+    for (int k = 1; k <= N; ++k)
+        if (model[k] == state_.KURS_OLD[k])
+            for (int i = 1; i <= N; ++i) state_.KURS_OLD[i] = state_.KURS_OLDER[i];
+    charts::DrawPreviousCurve(canvas, g, N, state_.KURS_OLD);
+    impl_->Image1->update();
+}
+
+void TGraphform::DELGRAF() {
+    DELGRAF(state_.NUM, state_.YEARS_ARRAY, state_.ANOTHER_GR_MIDDLE, state_.GR_INI);
+}
+
+void TGraphform::DELGRAF(int N, const INTEGER100&, const REAL100& MODEL_INDEX, const REAL100&) {
+    const REAL100 model = MODEL_INDEX;
+    N = std::clamp(N, 0, 100);
+    for (int k = 1; k <= N; ++k) state_.KURS_OLDER[k] = state_.KURS_OLD[k];
+    ShowChart();
+    for (int k = 1; k <= N; ++k) state_.KURS_OLD[k] = model[k];
+}
+
+void TGraphform::DELGRAF_RATE() { ShowChart(); }
+
+void TGraphform::GRAF_RATE(int N, const ARRAY366& GRW, const ARRAY366& GRT) {
+    const ARRAY366 first = GRW, second = GRT;
+    ShowChart();
+    Canvas canvas(impl_->Prepare(impl_->Image2));
+    charts::DrawRateChart(canvas, N, first, second);
+    impl_->Image2->update();
+}
+
+void TGraphform::SetStatLabel(int label, const QString& caption, Colour colour) {
+    QLabel* l = impl_->label(label);
+    if (!l) return;
+    l->setText(caption);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, ToQColor(colour));
+    l->setPalette(pal);
+    l->adjustSize();
+}
+
 void TGraphform::SetStatLabel(int label, const std::string& caption, Colour colour) {
     SetStatLabel(label, QString::fromStdString(caption), colour);
 }
+
 void TGraphform::MessageBox(const std::string& text, const std::string& caption) {
-    dialogs_.MessageBox(this, QString::fromStdString(text), QString::fromStdString(caption));
+    dialogs_.MessageBox(isVisible() ? this : parentWidget(), QString::fromStdString(text),
+                        QString::fromStdString(caption));
 }
-void TGraphform::DELGRAF() {}
-void TGraphform::DELGRAF_RATE() {}
-void TGraphform::GRAF2(int, const INTEGER100&, const REAL100&, const REAL100&) {}
+
+QImage TGraphform::Picture(int image) const {
+    if (image == 1) return impl_->Image1->picture;
+    if (image == 2) return impl_->Image2->picture;
+    return QImage();
+}
+
+QLabel* TGraphform::StatLabel(int label) const { return impl_->label(label); }
+
+QTabWidget* TGraphform::PageControl() const { return impl_->PageControl1; }
 
 } // namespace tolvik

@@ -1,14 +1,26 @@
 // The chart window: index chart, growth-rate chart, statistics labels.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include "model/display.h"
 #include "model/state.h"
 #include "window/dialogs.h"
 
+class QLabel;
+class QTabWidget;
+
 namespace tolvik {
 
+// The window is created hidden; every chart routine shows it and brings it
+// to the front without taking the keyboard focus; its close box only hides
+// it. Page 1 ("Tree-ring growth indices") holds Image1 with the labels
+// Label1 (R), Label2 (Glk) and Label3 (RMSE) in front of it; page 2
+// ("Growth rates") holds Image2. Each image keeps its picture until a chart
+// routine draws over it; a picture is made at the image's size when it is
+// first drawn on, and made anew at the image's new size when a routine
+// draws on it after the window was resized.
 class TGraphform : public QWidget, public Display {
     Q_OBJECT
 public:
@@ -26,8 +38,19 @@ public:
     void DELGRAF();
     void DELGRAF_RATE();
     void GRAF2(int N, const INTEGER100& YEARS, const REAL100& MODEL_INDEX, const REAL100& CHRONOLOGY);
+    // DELGRAF() shifts by the model state's NUM and ANOTHER_GR_MIDDLE; this
+    // one takes them as arguments (YEARS and CHRONOLOGY are not read).
+    void DELGRAF(int N, const INTEGER100& YEARS, const REAL100& MODEL_INDEX, const REAL100& CHRONOLOGY);
+
+    // What the window shows, for tests and screenshots: picture 1 (index
+    // chart) or 2 (growth-rate chart), null before it is first drawn;
+    // statistics label 1, 2 or 3; the page control.
+    QImage Picture(int image) const;
+    QLabel* StatLabel(int label) const;
+    QTabWidget* PageControl() const;
 
 private:
+    void ShowChart();
     struct Impl;
     Impl* impl_;
     ModelState& state_;
