@@ -38,10 +38,22 @@ double SliderValue(int bar, int position);
 int SyncPosition(int bar, double value);
 // The value in force for a bar, as the run left it in the slider values.
 double SliderStateValue(const ModelState& s, int bar);
+// The bar's flag and the value the previous completed run used.
+bool SliderFlag(const ModelState& s, int bar);
+double SliderPrevValue(const ModelState& s, int bar);
+// The caption the change handler writes for a position: prefix, value text,
+// " (", the previous value, ")".
+QString SliderCaption(const ModelState& s, int bar, int position);
+// The status label's text after a release of the bar (empty for bar 25,
+// which leaves the status label as it is).
+QString SliderStatusText(int bar);
+// An unknown bar number raises rtl::Exception in every function above.
 
 // Change handler of a bar (sets flag and slider value, writes the caption).
 void TrackBarChange(ModelState& s, SliderHost& host, int bar);
-// Release handler (mouse or key): reruns and writes the status label.
+// Release handler (mouse or key): reruns, then writes the status label
+// (bar 25: mouse and key both rerun and leave it). An error of the rerun
+// propagates to the caller before the status label is written.
 void TrackBarRelease(ModelState& s, SliderHost& host, TGraphform& graph, int bar, bool mouse);
 // The rerun on release.
 void MUP(ModelState& s, TGraphform& graph);
