@@ -1,9 +1,34 @@
 // SAVE RESULT: writes the parameters of the last run as a parameter file.
+//
+// The saved file has the 110-line layout that a run reads: the effective
+// values of the last run (P_RES and its sisters, with the end snowpack in
+// P[23] and, when the mean box was clear, the run's mean in P[24]), line 3
+// of the last run's file (FILT), built-in descriptions on the P and K lines
+// and, on the KC, PC, PS and KS lines, the descriptions found in the current
+// parameter file (the one the main window's field names at the click).
+//
+// Outcomes of the handler:
+// - no completed run yet: a box says there is nothing to save; no dialog,
+//   nothing read or written;
+// - dialog cancelled: nothing read or written, no box;
+// - current file unreadable for descriptions (no name, missing, too short,
+//   something other than a number where a value is due): the file is still
+//   saved, with empty KC, PC, PS and KS descriptions;
+// - target not created or not written: the error report (Dialogs::ShowError)
+//   names the file and the reason; no confirmation;
+// - otherwise the confirmation "Changing in parameters is saved in<name>",
+//   caption "Attention".
+// The handler leaves no input/output error recorded, whatever the outcome
+// after the dialog was accepted.
+//
+// The functions below the handler are plain C++ (no Qt) and are used by it.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/state.h"
+#include "model/types.h"
 #include "window/dialogs.h"
 
 class QWidget;
@@ -13,5 +38,46 @@ namespace tolvik {
 // The whole handler: asks for the target, writes it, confirms or reports.
 // description_source is the parameter file named in the main window's field.
 void SaveResult(ModelState& s, Dialogs& dialogs, QWidget* parent, const std::string& description_source);
+
+// Texts of the handler's dialog and boxes.
+inline constexpr const char* kSaveDialogTitle = "Save Grrt file as";
+inline constexpr const char* kSaveDialogFilter = "text file *.par|*.par";
+inline constexpr const char* kSaveDialogExt = ".par";
+inline constexpr const char* kSavedText = "Changing in parameters is saved in";
+inline constexpr const char* kSavedCaption = "Attention";
+inline constexpr const char* kNothingToSaveText =
+    "Nothing to save: no calculation has been completed yet. Run CALCULATION first.";
+// The error report of a failed save: kNotSavedText + name + ": " + reason.
+inline constexpr const char* kNotSavedText = "The parameters were not saved in ";
+
+// Descriptions of the KC, PC, PS and KS value lines as read from a parameter
+// file: each is the rest of its value line after the number (beginning with
+// the blank or tab that ended the number), at most 62 characters for KC, PS
+// and KS and 50 for PC.
+struct ParameterDescriptions {
+    Array1<std::string, 10> KC;
+    Array1<std::string, 20> PC;
+    Array1<std::string, 10> PS;
+    Array1<std::string, 10> KS;
+};
+
+// Built-in descriptions of P[1..31] and K[1..20], as written (at most 50
+// characters, lead-in blank or tab included).
+const std::string& BuiltInPDescription(int i);
+const std::string& BuiltInKDescription(int i);
+
+// Reads the KC, PC, PS and KS descriptions of the parameter file `name`.
+// Returns false, with every description empty, when the name is empty or the
+// file cannot be opened or read to its last value line. Drops any recorded
+// input/output error first and leaves none recorded.
+bool ReadParameterDescriptions(const std::string& name, ParameterDescriptions& out);
+
+// The 110 lines of the saved file, without line ends.
+std::vector<std::string> ParameterFileLines(const ModelState& s, const ParameterDescriptions& d);
+
+// Creates (or replaces) `name` and writes the lines, each ended with CR LF.
+// Returns 0, or the input/output error code of the first failure (the
+// file may then be incomplete). Leaves no input/output error recorded.
+int WriteParameterFile(const std::string& name, const std::vector<std::string>& lines);
 
 } // namespace tolvik

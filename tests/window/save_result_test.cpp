@@ -1,0 +1,560 @@
+// SAVE RESULT: the saved parameter file byte for byte, the descriptions taken
+// from the current parameter file, the dialog and boxes, and the failures.
+#include "window/save_result.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/state.h"
+#include "rtl/errors.h"
+#include "rtl/textfile.h"
+#include "window/dialogs.h"
+
+namespace {
+
+using tolvik::ModelState;
+
+// Answers the save dialog with a preset name and records every box.
+struct FakeDialogs : tolvik::Dialogs {
+    QString answer;
+    int save_calls = 0;
+    QString title, filter, ext;
+    std::vector<std::pair<QString, QString>> boxes; // text, caption
+    std::vector<QString> errors;
+
+    void MessageBox(QWidget*, const QString& text, const QString& caption) override {
+        boxes.emplace_back(text, caption);
+    }
+    void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
+    QString OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        ADD_FAILURE() << "SAVE RESULT opened an open dialog";
+        return {};
+    }
+    QString SaveFile(QWidget*, const QString& t, const QString& f, const QString& e, const QString&) override {
+        ++save_calls;
+        title = t;
+        filter = f;
+        ext = e;
+        return answer;
+    }
+};
+
+std::string ReadBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out << bytes;
+}
+
+std::vector<std::string> SplitCrLf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(bytes.substr(start) + "<no line end>");
+            break;
+        }
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string JoinCrLf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+}
+
+// A current parameter file: 110 lines whose KC, PC, PS and KS lines are
+// given by the test; the other lines carry values and texts that SAVE RESULT
+// must not take over.
+struct SourceFile {
+    std::vector<std::string> kc, pc, ps, ks;
+
+    SourceFile() {
+        for (int i = 1; i <= 10; ++i) kc.push_back("0.1 kc " + std::to_string(i));
+        for (int i = 1; i <= 20; ++i) pc.push_back("0.2 pc " + std::to_string(i));
+        for (int i = 1; i <= 10; ++i) ps.push_back("0.3 ps " + std::to_string(i));
+        for (int i = 1; i <= 10; ++i) ks.push_back("4 ks " + std::to_string(i));
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> l = {"Source title", "", "source line three", "header"};
+        for (int i = 1; i <= 31; ++i) l.push_back("  9.0000" + std::string(i < 10 ? "   " : "  ") +
+                                                  std::to_string(i) + " source P text");
+        l.push_back("INTEGER ARRAY K(20)");
+        for (int i = 1; i <= 20; ++i) l.push_back("     9  " + std::to_string(i) + " source K text");
+        l.push_back("");
+        l.insert(l.end(), kc.begin(), kc.end());
+        l.push_back("");
+        l.insert(l.end(), pc.begin(), pc.end());
+        l.push_back("Real array ps(10)");
+        l.insert(l.end(), ps.begin(), ps.end());
+        l.push_back("integer arrey ks(10)");
+        l.insert(l.end(), ks.begin(), ks.end());
+        return l;
+    }
+    void Write(const std::string& name) const { WriteBytes(name, JoinCrLf(Lines())); }
+};
+
+// 70 characters: longer than every description limit.
+const std::string kLong = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-+*/=!?#";
+
+// The state of a completed run, with values that show the widths, the
+// decimals and the rounding of every block.
+ModelState FixtureState() {
+    ModelState s;
+    s.completed_runs = 1;
+    s.FILT = "  Site 7: Larix, 1960-2005  ";
+    s.P_RES[1] = 5;
+    s.P_RES[2] = 12.5;
+    s.P_RES[3] = -1.25;
+    s.P_RES[4] = 0.12345;
+    s.P_RES[5] = 12345.678;   // wider than 8 columns
+    s.P_RES[23] = 37.25;      // snowpack at the end of the last year
+    s.P_RES[24] = 0.987654321; // the run's mean seasonal growth sum
+    s.P_RES[31] = 1.1;
+    s.K_RES[1] = 1;
+    s.K_RES[4] = 1;
+    s.K_RES[9] = 7;
+    s.K_RES[13] = -3;
+    s.K_RES[20] = 123456;
+    s.KC_RES[1] = 0.5;
+    s.KC_RES[8] = 0.05;
+    s.PC_RES[1] = 0.04;
+    s.PC_RES[2] = 2.675;
+    s.PC_RES[3] = -0.5;
+    s.PC_RES[4] = 123.456;
+    s.PC_RES[16] = 0.05;
+    s.PS_RES[1] = 1.5;
+    s.PS_RES[2] = 0.125;
+    s.KS_RES[1] = 3;
+    s.KS_RES[2] = 12;
+    s.KS_RES[3] = -1;
+    return s;
+}
+
+// The current file of the fixture: descriptions of every kind.
+SourceFile FixtureSource() {
+    SourceFile f;
+    f.kc[0] = "0.3 " + kLong;            // cut to 62 characters, the blank included
+    f.kc[1] = "0.1\tsecond kc";          // begins with the tab that ended the number
+    f.kc[2] = "   0.2   spaced";         // blanks before the number are passed over
+    f.kc[3] = "0.4";                     // no description
+    f.pc[0] = "0.04 Vcr - " + kLong;     // cut to 50 characters
+    f.ps[0] = "1.0 " + kLong;            // cut to 62
+    f.ps[1] = "0.2\tps two";
+    f.ks[0] = "3 " + kLong;              // cut to 62
+    f.ks[1] = "12\tks two";
+    f.ks[9] = "0";
+    return f;
+}
+
+// The file SAVE RESULT must write for FixtureState() and FixtureSource(),
+// line by line as the run reads it back.
+std::vector<std::string> FixtureExpected() {
+    return {
+        "File of parameters",
+        "",
+        "  Site 7: Larix, 1960-2005  ",
+        "PARAMETERS   FORMAT",
+        "  5.0000   1 T1   - Minimum temperature for tree growth",
+        " 12.5000   2 T2   - Lower end of range of optimal temperatures ",
+        " -1.2500   3 T3   - Upper end of range of optimal temperatures",
+        "  0.1235   4 T4   - Maximum temperature for tree growth",
+        "12345.6780   5 W4   - Maximum soil moisture for tree growth",
+        "  0.0000   6      - Coefficient of temperature modulation T+b6",
+        "  0.0000   7 Tm   - Sum of temperature for start soil melting",
+        "  0.0000   8 sm1  - First coefficient of soil melting",
+        "  0.0000   9 sm2  - Second coefficient of soil melting",
+        "  0.0000  10 Wo   - Initial soil moisture",
+        "  0.0000  11 Pmax - Maximum daily precipitation for saturated s",
+        "  0.0000  12 Wmin - Minimum soil moisture (wilting point)",
+        "  0.0000  13 lr   - Root depth",
+        "  0.0000  14 C2   - First coefficient for calculation of transp",
+        "  0.0000  15 C3   - Second coefficient for calculation of trans",
+        "  0.0000  16 C1   - Fraction of precip. penetrating soil (not c",
+        "  0.0000  17 W1   - Minimum soil moisture for tree growth, rela",
+        "  0.0000  18 W2   - Lower end of range of optimal soil moisture",
+        "  0.0000  19 W3   - Upper end of range of optimal soil moisture",
+        "  0.0000  20 W4   - Growth is stoped at this soil moisture",
+        "  0.0000  21 Cd   - Coefficient for water drainage from soil (r",
+        "  0.0000  22 Tg   - Sum of temperature to start growth",
+        " 37.2500  23 Sno  - Initial snowpack",
+        "  0.9877  24      - Rate of snow melting",
+        "  0.0000  25      - Minimum temperature snow melting",
+        "  0.0000  26      - Temperature correction on elevation",
+        "  0.0000  27      - This parameter is changed by program",
+        "  0.0000  28      - Coefficient of precipitation modification",
+        "  0.0000  29      - This parameter is changed by program",
+        "  0.0000  30      - Delta for parameter",
+        "  1.1000  31 \t     - Coefficient of solar modification",
+        "INTEGER ARRAY K(20)",
+        "     1   1  \t - Soil melting  (1), no (0)",
+        "     0   2 \t - This parameter is changed by program",
+        "     0   3 \t - Estimation with pause for each 5 years if 1, w",
+        "     1   4 \t - Snow melting (1), no (0)",
+        "     0   5 \t - This parameter is changed by program",
+        "     0   6 \t - This parameter is changed by program",
+        "     0   7 \t - This parameter is changed by program",
+        "     0   8 \t - Maximum duration (days) of latewood formation",
+        "     7   9 \t - Period of sum temp. to start growth",
+        "     0  10 \t - Period of sum temp. to start soil melting",
+        "     0  11 \t - This parameter is changed by program",
+        "     0  12 \t - This parameter is changed by program",
+        "    -3  13 \t - Options CSCALC 0-4, no calculation (5)",
+        "     0  14 \t - This parameter is changed by program",
+        "     0  15 \t - Period of cell enlargement after last division",
+        "     0  16 \t - This parameter is changed by program",
+        "     0  17 \t - This parameter is changed by program",
+        "     0  18 \t - Number of parameter which is changed",
+        "     0  19 \t - Nnumber of itterations",
+        "123456  20 \t - Skale win 5",
+        "",
+        "0.50  abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ012345678",
+        "0.00 \tsecond kc",
+        "0.00    spaced",
+        "0.00 ",
+        "0.00  kc 5",
+        "0.00  kc 6",
+        "0.00  kc 7",
+        "0.05  kc 8",
+        "0.00  kc 9",
+        "0.00  kc 10",
+        "",
+        "0.04  Vcr - abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQ",
+        "2.68  pc 2",
+        "-0.50  pc 3",
+        "123.46  pc 4",
+        "0.00  pc 5",
+        "0.00  pc 6",
+        "0.00  pc 7",
+        "0.00  pc 8",
+        "0.00  pc 9",
+        "0.00  pc 10",
+        "0.00  pc 11",
+        "0.00  pc 12",
+        "0.00  pc 13",
+        "0.00  pc 14",
+        "0.00  pc 15",
+        "0.05  pc 16",
+        "0.00  pc 17",
+        "0.00  pc 18",
+        "0.00  pc 19",
+        "0.00  pc 20",
+        "Real array ps(10)",
+        "1.50 abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ012345678",
+        "0.13\tps two",
+        "0.00 ps 3",
+        "0.00 ps 4",
+        "0.00 ps 5",
+        "0.00 ps 6",
+        "0.00 ps 7",
+        "0.00 ps 8",
+        "0.00 ps 9",
+        "0.00 ps 10",
+        "integer arrey ks(10)",
+        " 3 abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ012345678",
+        "12\tks two",
+        "-1 ks 3",
+        " 0 ks 4",
+        " 0 ks 5",
+        " 0 ks 6",
+        " 0 ks 7",
+        " 0 ks 8",
+        " 0 ks 9",
+        " 0",
+    };
+}
+
+// Lines 58 to 110 when the current file gives no descriptions: KC and PC
+// lines end in the writer's blank, PS and KS lines hold the number alone
+// (KS right-aligned in two columns).
+std::vector<std::string> ExpectedWithoutDescriptions() {
+    std::vector<std::string> l = {"0.50 ", "0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.05 ",
+                                  "0.00 ", "0.00 ", "",      "0.04 ", "2.68 ", "-0.50 ", "123.46 "};
+    for (int i = 5; i <= 20; ++i) l.push_back(i == 16 ? "0.05 " : "0.00 ");
+    l.push_back("Real array ps(10)");
+    l.insert(l.end(), {"1.50", "0.13", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"});
+    l.push_back("integer arrey ks(10)");
+    l.insert(l.end(), {" 3", "12", "-1", " 0", " 0", " 0", " 0", " 0", " 0", " 0"});
+    return l;
+}
+
+std::vector<std::string> Tail(const std::vector<std::string>& lines, std::size_t from_line) {
+    if (lines.size() < from_line) return {};
+    return std::vector<std::string>(lines.begin() + static_cast<long>(from_line) - 1, lines.end());
+}
+
+std::vector<std::string> Head(const std::vector<std::string>& lines, std::size_t to_line) {
+    return std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(std::min(to_line, lines.size())));
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+class SaveResultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        (void)rtl::IOResult();
+    }
+    void TearDown() override { EXPECT_EQ(rtl::IOResult(), 0) << "an input/output error was left recorded"; }
+
+    std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
+
+    // Runs the handler with the dialog answering `target`.
+    void Save(ModelState& s, const std::string& target, const std::string& source) {
+        dialogs_.answer = Q(target);
+        tolvik::SaveResult(s, dialogs_, nullptr, source);
+    }
+    void ExpectConfirmed(const std::string& target) {
+        EXPECT_TRUE(dialogs_.errors.empty());
+        ASSERT_EQ(dialogs_.boxes.size(), 1u);
+        EXPECT_EQ(dialogs_.boxes[0].first, Q("Changing in parameters is saved in" + target));
+        EXPECT_EQ(dialogs_.boxes[0].second, QString("Attention"));
+        dialogs_.boxes.clear();
+    }
+
+    QTemporaryDir dir_;
+    FakeDialogs dialogs_;
+};
+
+TEST_F(SaveResultTest, WritesTheLastRunsParametersByteForByte) {
+    ModelState s = FixtureState();
+    const std::string source = Path("current.par");
+    FixtureSource().Write(source);
+    const std::string target = Path("tuned.par");
+
+    Save(s, target, source);
+
+    EXPECT_EQ(dialogs_.save_calls, 1);
+    EXPECT_EQ(dialogs_.title, QString("Save Grrt file as"));
+    EXPECT_EQ(dialogs_.filter, QString("text file *.par|*.par"));
+    EXPECT_EQ(dialogs_.ext, QString(".par"));
+    ExpectConfirmed(target);
+
+    const std::string bytes = ReadBytes(target);
+    const std::vector<std::string> expected = FixtureExpected();
+    ASSERT_EQ(expected.size(), 110u);
+    EXPECT_EQ(SplitCrLf(bytes), expected); // line by line, for a readable failure
+    EXPECT_EQ(bytes, JoinCrLf(expected));  // and every byte, CR LF included
+    EXPECT_EQ(bytes.find('\n'), bytes.find("\r\n") + 1);
+}
+
+TEST_F(SaveResultTest, CancelReadsAndWritesNothing) {
+    ModelState s = FixtureState();
+    const std::string target = Path("kept.par");
+    WriteBytes(target, "the user's own file\r\n");
+
+    dialogs_.answer = QString();
+    tolvik::SaveResult(s, dialogs_, nullptr, Path("current.par"));
+
+    EXPECT_EQ(dialogs_.save_calls, 1);
+    EXPECT_TRUE(dialogs_.boxes.empty());
+    EXPECT_TRUE(dialogs_.errors.empty());
+    EXPECT_EQ(ReadBytes(target), "the user's own file\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path().toStdString()),
+                            std::filesystem::directory_iterator{}),
+              1);
+}
+
+TEST_F(SaveResultTest, BeforeAnyCompletedRunThereIsNothingToSave) {
+    ModelState s; // no run yet: all zero, FILT empty
+    const std::string target = Path("own.par");
+    FixtureSource().Write(target);
+    const std::string before = ReadBytes(target);
+
+    Save(s, target, target);
+
+    EXPECT_EQ(dialogs_.save_calls, 0);
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(dialogs_.boxes[0].first, QString(tolvik::kNothingToSaveText));
+    EXPECT_EQ(dialogs_.boxes[0].second, QString("Attention"));
+    EXPECT_TRUE(dialogs_.errors.empty());
+    EXPECT_EQ(ReadBytes(target), before);
+}
+
+TEST_F(SaveResultTest, SavesOntoTheCurrentFileAfterReadingItsDescriptions) {
+    ModelState s = FixtureState();
+    const std::string file = Path("same.par");
+    FixtureSource().Write(file);
+
+    Save(s, file, file);
+
+    ExpectConfirmed(file);
+    EXPECT_EQ(ReadBytes(file), JoinCrLf(FixtureExpected()));
+}
+
+TEST_F(SaveResultTest, ChainOfSavesAddsABlankOnKcAndPcLinesOnly) {
+    ModelState s = FixtureState();
+    const std::string source = Path("current.par");
+    FixtureSource().Write(source);
+    const std::string first = Path("first.par");
+    const std::string second = Path("second.par");
+
+    Save(s, first, source);
+    ExpectConfirmed(first);
+    Save(s, second, first); // the first saved file is now the current one
+    ExpectConfirmed(second);
+
+    const std::vector<std::string> a = SplitCrLf(ReadBytes(first));
+    const std::vector<std::string> b = SplitCrLf(ReadBytes(second));
+    ASSERT_EQ(a.size(), 110u);
+    ASSERT_EQ(b.size(), 110u);
+    EXPECT_EQ(Head(b, 57), Head(a, 57));
+    // KC (58-67) and PC (69-88): one more blank after the number; a
+    // description that filled its 62 or 50 characters loses its last one.
+    const std::vector<std::string> kc_pc_expected = {
+        "0.50   abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ01234567",
+        "0.00  \tsecond kc",
+        "0.00     spaced",
+        "0.00  ",
+        "0.00   kc 5",
+    };
+    for (std::size_t i = 0; i < kc_pc_expected.size(); ++i) EXPECT_EQ(b[57 + i], kc_pc_expected[i]);
+    EXPECT_EQ(b[68], "0.04   Vcr - abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOP");
+    EXPECT_EQ(b[70], "-0.50   pc 3");
+    for (int line : {58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 70, 71, 72, 73, 80, 88}) {
+        const std::string& la = a[line - 1];
+        const std::size_t number_end = la.find_first_of(" \t");
+        std::string grown = la.substr(0, number_end) + " " + la.substr(number_end);
+        const std::size_t limit = number_end + 1 + (line <= 67 ? 62 : 50);
+        if (grown.size() > limit) grown.resize(limit);
+        EXPECT_EQ(b[line - 1], grown) << "line " << line;
+    }
+    EXPECT_EQ(b[67], "");
+    // PS and KS (89-110): as they were.
+    EXPECT_EQ(Tail(b, 89), Tail(a, 89));
+}
+
+TEST_F(SaveResultTest, ValueLinesWithoutDescriptions) {
+    ModelState s = FixtureState();
+    SourceFile bare;
+    for (auto* block : {&bare.kc, &bare.pc, &bare.ps, &bare.ks})
+        for (auto& line : *block) line = line.substr(0, line.find(' '));
+    const std::string source = Path("bare.par");
+    bare.Write(source);
+    const std::string target = Path("out.par");
+
+    Save(s, target, source);
+
+    ExpectConfirmed(target);
+    const std::vector<std::string> lines = SplitCrLf(ReadBytes(target));
+    ASSERT_EQ(lines.size(), 110u);
+    EXPECT_EQ(Head(lines, 57), Head(FixtureExpected(), 57));
+    EXPECT_EQ(Tail(lines, 58), ExpectedWithoutDescriptions());
+}
+
+// A current file that cannot be read for descriptions: the parameters are
+// saved all the same, with the built-in P and K descriptions and none on the
+// other lines, the confirmation is shown and no error stays recorded.
+TEST_F(SaveResultTest, UnreadableCurrentFileStillSavesTheParameters) {
+    struct Case {
+        const char* what;
+        std::string source; // "" : no file named
+        bool write = false;  // the test writes source with content
+        std::string content;
+    };
+    auto first_lines = [&](int n) { return JoinCrLf(Head(FixtureSource().Lines(), static_cast<std::size_t>(n))); };
+    auto with_line = [&](int n, const std::string& text) {
+        std::vector<std::string> l = FixtureSource().Lines();
+        l[static_cast<std::size_t>(n) - 1] = text;
+        return JoinCrLf(l);
+    };
+    const std::vector<Case> cases = {
+        {"no file named (field cleared)", "", false, ""},
+        {"missing file", Path("missing.par"), false, ""},
+        {"missing folder", Path("no folder/missing.par"), false, ""},
+        {"a folder", dir_.path().toStdString(), false, ""},
+        {"empty file", Path("empty.par"), true, ""},
+        {"98 lines", Path("short98.par"), true, first_lines(98)},
+        {"105 lines", Path("short105.par"), true, first_lines(105)},
+        {"comma in a KC value", Path("comma.par"), true, with_line(60, "0,5 kc 3")},
+        {"word where a PC value is due", Path("word.par"), true, with_line(75, "abc pc 7")},
+        {"decimal point in a K value", Path("kreal.par"), true, with_line(40, "1.0   4 K")},
+        {"word where a P value is due", Path("pword.par"), true, with_line(5, "T1 5.0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.write) WriteBytes(c.source, c.content);
+        // An error an earlier run left recorded must not spoil the save.
+        rtl::TextFile stale;
+        stale.set_checked(false);
+        stale.Assign(Path("never there"));
+        stale.Reset();
+        ASSERT_TRUE(rtl::io_error_pending());
+
+        ModelState s = FixtureState();
+        const std::string target = Path("saved.par");
+        std::filesystem::remove(target);
+        Save(s, target, c.source);
+
+        ExpectConfirmed(target);
+        EXPECT_FALSE(rtl::io_error_pending());
+        const std::vector<std::string> lines = SplitCrLf(ReadBytes(target));
+        ASSERT_EQ(lines.size(), 110u);
+        EXPECT_EQ(Head(lines, 57), Head(FixtureExpected(), 57));
+        EXPECT_EQ(Tail(lines, 58), ExpectedWithoutDescriptions());
+    }
+}
+
+// A target that cannot be created or written: an error report names the file
+// and the reason, there is no confirmation and no error stays recorded.
+TEST_F(SaveResultTest, TargetThatCannotBeWrittenIsReported) {
+    const std::string source = Path("current.par");
+    FixtureSource().Write(source);
+    std::filesystem::create_directory(Path("a folder.par"));
+    struct Case {
+        const char* what;
+        std::string target;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"missing folder", Path("no folder/x.par"), "Invalid filename"},
+        {"a folder of that name", Path("a folder.par"), "Access denied"},
+    };
+    if (std::filesystem::exists("/dev/full")) cases.push_back({"full disk", "/dev/full", "Disk Full"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelState s = FixtureState();
+        dialogs_.boxes.clear();
+        dialogs_.errors.clear();
+        Save(s, c.target, source);
+
+        EXPECT_TRUE(dialogs_.boxes.empty()) << "a failed save was confirmed";
+        ASSERT_EQ(dialogs_.errors.size(), 1u);
+        EXPECT_EQ(dialogs_.errors[0], Q("The parameters were not saved in " + c.target + ": " + c.reason));
+        EXPECT_FALSE(rtl::io_error_pending());
+    }
+    // The descriptions file is untouched and a later save goes through.
+    EXPECT_EQ(ReadBytes(source), JoinCrLf(FixtureSource().Lines()));
+    ModelState s = FixtureState();
+    dialogs_.errors.clear();
+    Save(s, Path("ok.par"), source);
+    ExpectConfirmed(Path("ok.par"));
+    EXPECT_EQ(ReadBytes(Path("ok.par")), JoinCrLf(FixtureExpected()));
+}
+
+TEST(SaveResultTexts, BuiltInDescriptionsAreCutTo50Characters) {
+    for (int i = 1; i <= 31; ++i) EXPECT_LE(tolvik::BuiltInPDescription(i).size(), 50u) << "P" << i;
+    for (int i = 1; i <= 20; ++i) EXPECT_LE(tolvik::BuiltInKDescription(i).size(), 50u) << "K" << i;
+    EXPECT_EQ(tolvik::BuiltInKDescription(15), "\t - Period of cell enlargement after last division");
+    EXPECT_EQ(tolvik::BuiltInKDescription(15).size(), 50u);
+    EXPECT_EQ(tolvik::BuiltInPDescription(2).back(), ' ');
+}
+
+} // namespace
