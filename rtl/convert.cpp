@@ -14,6 +14,9 @@
 
 namespace rtl {
 
+void Digits17Of(double a, char digits[17], int& exp10);
+uint64_t Decimal17(double a, int& exp10);
+
 namespace {
 
 char g_decimal_separator = '.';
@@ -25,36 +28,6 @@ char thousand_for(char decimal) { return decimal == '.' ? ',' : '.'; }
 
 // A finite double's first 17 significant digits (nearest, ties to even)
 // and the decimal exponent of the first one: |value| = 0.D × 10^(exp+1).
-struct Digits17 {
-    std::string digits; // exactly 17 characters '0'..'9'
-    int exp = 0;
-};
-
-Digits17 digits17(double value) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                             std::chars_format::scientific, 16);
-    // "d.dddddddddddddddde[+-]xx"
-    Digits17 out;
-    out.digits.reserve(17);
-    const char* p = buf;
-    const char* end = res.ptr;
-    while (p < end && *p != 'e') {
-        if (*p >= '0' && *p <= '9') out.digits.push_back(*p);
-        ++p;
-    }
-    if (p < end) {
-        ++p; // 'e'
-        bool neg = false;
-        if (p < end && (*p == '+' || *p == '-')) { neg = *p == '-'; ++p; }
-        int e = 0;
-        std::from_chars(p, end, e);
-        out.exp = neg ? -e : e;
-    }
-    out.digits.resize(17, '0');
-    return out;
-}
-
 // The dropped digits round the kept ones away from zero when the first is
 // 5 or more, or when they are a 4, then one or more 9s, then an 8 or a 9,
 // then one last digit.
@@ -97,12 +70,6 @@ std::string cut_and_round(const std::string& digits, int keep) {
     return kept;
 }
 
-std::string pad_left(std::string s, int width) {
-    if (width > 0 && static_cast<int>(s.size()) < width)
-        s.insert(0, static_cast<std::size_t>(width - static_cast<int>(s.size())), ' ');
-    return s;
-}
-
 // General format: `precision` significant digits, trailing zeros dropped,
 // plain notation for decimal exponents -5 .. precision-1, else
 // mantissa "E" exponent.
@@ -110,9 +77,10 @@ std::string general(double value, int precision, char separator) {
     CheckFinite(value);
     precision = std::clamp(precision, 1, 17);
     if (value == 0.0) return "0";
-    Digits17 d = digits17(value);
-    std::string s = cut_and_round(d.digits, precision);
-    int exp = d.exp;
+    char d17[17];
+    int exp = 0;
+    Digits17Of(std::fabs(value), d17, exp);
+    std::string s = cut_and_round(std::string(d17, 17), precision);
     if (static_cast<int>(s.size()) > precision) { // carried into a new digit
         ++exp;
         s.resize(static_cast<std::size_t>(precision));
@@ -152,28 +120,186 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
-std::string FormatReal(double value, int width, int decimals) {
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+constexpr uint64_t kPow10[23] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+    100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+    10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+    100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL, 0, 0, 0};
+
+u128 pow10_128(int s) {
+    if (s <= 19) return kPow10[s];
+    u128 p = kPow10[19];
+    for (int i = 19; i < s; ++i) p *= 10;
+    return p;
+}
+
+// The `count` last decimal digits of v, with leading zeros.
+void write_digits(uint32_t v, char* out, int count) {
+    static const char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int i = count;
+    while (i >= 2) {
+        uint32_t r = v % 100;
+        v /= 100;
+        i -= 2;
+        out[i] = pairs[2 * r];
+        out[i + 1] = pairs[2 * r + 1];
+    }
+    if (i == 1) out[0] = static_cast<char>('0' + v % 10);
+}
+
+// m × 10^s / 2^shift, rounded to nearest, ties to even.
+uint64_t scaled_round(uint64_t m, int s, int shift) {
+    u128 p = static_cast<u128>(m) * pow10_128(s);
+    if (shift == 0) return static_cast<uint64_t>(p);
+    u128 q = p >> shift;
+    u128 rem = p - (q << shift);
+    u128 half = static_cast<u128>(1) << (shift - 1);
+    if (rem > half || (rem == half && (q & 1))) ++q;
+    return static_cast<uint64_t>(q);
+}
+
+} // namespace
+
+// The 17 significant digits of a positive finite double, nearest, ties to
+// even, as a whole number n in [10^16, 10^17), and the decimal exponent of
+// the first digit: a ≈ n × 10^(exp10 - 16). Values of everyday size are done
+// exactly in 128-bit integers; the rest by to_chars, which gives the same
+// digits.
+uint64_t Decimal17(double a, int& exp10) {
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int be = static_cast<int>((bits >> 52) & 0x7ff);
+    if (be != 0 && be != 0x7ff) {
+        const uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+        const int q = be - 1075; // a = m × 2^q
+        // floor(log10(2^(be-1023))): the exponent is k or k + 1.
+        int k = ((be - 1023) * 78913) >> 18;
+        int s = 16 - k;
+        if (q <= 0 && q > -120 && s >= 1 && s <= 22) {
+            uint64_t n = scaled_round(m, s, -q);
+            if (n >= kPow10[17]) {
+                ++k;
+                --s;
+                n = scaled_round(m, s, -q);
+                if (n == kPow10[17]) { n = kPow10[16]; ++k; }
+            }
+            if (n >= kPow10[16] && n < kPow10[17]) {
+                exp10 = k;
+                return n;
+            }
+        }
+    }
+    char sci[40];
+    auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 16);
+    // "d.dddddddddddddddde[+-]xx"
+    uint64_t n = static_cast<uint64_t>(sci[0] - '0');
+    for (int i = 2; i < 18; ++i) n = n * 10 + static_cast<uint64_t>(sci[i] - '0');
+    int e = 0;
+    for (const char* p = sci + 20; p < res.ptr; ++p) e = e * 10 + (*p - '0');
+    exp10 = sci[19] == '-' ? -e : e;
+    return n;
+}
+
+void Digits17Of(double a, char digits[17], int& exp10) {
+    uint64_t n = Decimal17(a, exp10);
+    write_digits(static_cast<uint32_t>(n / 100000000U), digits, 9);
+    write_digits(static_cast<uint32_t>(n % 100000000U), digits + 9, 8);
+}
+
+void AppendReal(std::string& out, double value, int width, int decimals) {
     CheckFinite(value);
     if (decimals < 0) decimals = 0;
-    Digits17 d = digits17(value);
-    // Digits of |value| × 10^decimals, rounded to a whole number.
-    std::string s = cut_and_round(d.digits, d.exp + 1 + decimals);
-    std::size_t first = s.find_first_not_of('0');
-    s.erase(0, first == std::string::npos ? s.size() : first);
-    std::size_t min_len = static_cast<std::size_t>(decimals) + 1;
-    if (s.size() < min_len) s.insert(0, min_len - s.size(), '0');
-    std::string out = value < 0 ? "-" : "";
-    std::size_t int_len = s.size() - static_cast<std::size_t>(decimals);
-    out.append(s, 0, int_len);
-    if (decimals > 0) {
-        out += '.';
-        out.append(s, int_len, std::string::npos);
+    // |value| × 10^decimals rounded by the run time's rule, as the digits of
+    // `kept` followed by `zeros` zeros.
+    uint64_t kept = 0;
+    long zeros = 0;
+    if (value != 0.0) {
+        int exp = 0;
+        const uint64_t n = Decimal17(std::fabs(value), exp);
+        const long keep = static_cast<long>(exp) + 1 + decimals; // digits of n kept
+        if (keep >= 17) {
+            kept = n;
+            zeros = keep - 17;
+        } else if (keep >= 0) {
+            // The dropped digits: the last `len` digits of n.
+            const int len = static_cast<int>(17 - keep);
+            const uint64_t p = kPow10[len];
+            const uint64_t dropped = n % p;
+            kept = n / p;
+            bool up = dropped >= 5 * kPow10[len - 1];
+            // ... or a 4, then one or more 9s, then an 8 or a 9, then a digit.
+            if (!up && len >= 4 && dropped / 100 == 5 * kPow10[len - 3] - 1 &&
+                (dropped / 10) % 10 >= 8)
+                up = true;
+            if (up) ++kept;
+        }
+        // keep < 0: the first dropped digit is a zero; nothing is kept.
     }
-    return pad_left(std::move(out), width);
+    char kept_digits[24];
+    const int kept_len = kept == 0 ? 0
+        : static_cast<int>(std::to_chars(kept_digits, kept_digits + sizeof kept_digits, kept).ptr -
+                           kept_digits);
+    if (kept == 0) zeros = 0;
+    long total_digits = kept_len + zeros;
+    long pad_zeros = 0;
+    if (total_digits < decimals + 1) {
+        pad_zeros = decimals + 1 - total_digits;
+        total_digits = decimals + 1;
+    }
+    const bool negative = value < 0;
+    const long len = (negative ? 1 : 0) + total_digits + (decimals > 0 ? 1 : 0);
+    const long blanks = width > len ? width - len : 0;
+    // Short fields are built on the stack and appended in one go.
+    char small[64];
+    std::string large;
+    const std::size_t size = static_cast<std::size_t>(blanks + len);
+    char* const start = size <= sizeof small ? small : (large.resize(size), large.data());
+    char* p = start;
+    if (blanks > 0) {
+        std::memset(p, ' ', static_cast<std::size_t>(blanks));
+        p += blanks;
+    }
+    if (negative) *p++ = '-';
+    // The digit sequence is pad_zeros zeros, the kept digits, then `zeros`
+    // zeros; the point goes before its last `decimals` digits.
+    const long int_len = total_digits - decimals;
+    long pos = 0;
+    auto emit = [&](char c) {
+        if (pos == int_len) *p++ = '.';
+        *p++ = c;
+        ++pos;
+    };
+    for (long i = 0; i < pad_zeros; ++i) emit('0');
+    for (long i = 0; i < kept_len; ++i) emit(kept_digits[i]);
+    for (long i = 0; i < zeros; ++i) emit('0');
+    out.append(start, size);
+}
+
+void AppendInt(std::string& out, int64_t value, int width) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    long len = res.ptr - buf;
+    if (width > len) out.append(static_cast<std::size_t>(width - len), ' ');
+    out.append(buf, res.ptr);
+}
+
+std::string FormatReal(double value, int width, int decimals) {
+    std::string out;
+    AppendReal(out, value, width, decimals);
+    return out;
 }
 
 std::string FormatInt(int64_t value, int width) {
-    return pad_left(IntToStr(value), width);
+    std::string out;
+    AppendInt(out, value, width);
+    return out;
 }
 
 std::string IntToStr(int64_t value) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace rtl {
 
@@ -18,6 +19,12 @@ namespace rtl {
 std::string FormatReal(double value, int width, int decimals);
 // value:width (width 0: the digits alone).
 std::string FormatInt(int64_t value, int width = 0);
+// The same, appended to `out` (the text-file writer's fast path).
+void AppendReal(std::string& out, double value, int width, int decimals);
+void AppendInt(std::string& out, int64_t value, int width = 0);
+// The first 17 significant digits of a positive finite value (nearest, ties
+// to even) and the decimal exponent of the first: a = 0.d1d2...d17 × 10^(exp10+1).
+void Digits17Of(double a, char digits[17], int& exp10);
 
 std::string IntToStr(int64_t value);
 std::string FloatToStr(double value);                 // 15 significant digits, general
