@@ -1,0 +1,344 @@
+// A synthetic boreal conifer site: the parameter file of the console, one
+// climate file per year and a chronology, all made up by a seeded random
+// generator. Used by the example generator (examples/generate.cpp), by the
+// console's end-to-end tests for their fixtures and by the benchmark.
+//
+// Nothing here is measured data. The weather is a seasonal temperature curve
+// with day-to-day noise and random wet days; the chronology follows the
+// summer warmth of each year plus noise, so the model has something to find.
+//
+// Header-only, standard library only; numbers are formatted with integer
+// arithmetic so that the files never depend on the process's locale.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tolvik::examples {
+
+// --- Text helpers ----------------------------------------------------------
+
+// `value` with `decimals` decimals, "." as the point, right-aligned in
+// `width` characters (never cut).
+inline std::string Fixed(double value, int decimals, int width = 0) {
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    const long long scaled = std::llround(value * static_cast<double>(scale));
+    const bool negative = scaled < 0;
+    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(scaled)
+                                                  : static_cast<unsigned long long>(scaled);
+    std::string digits = std::to_string(magnitude / static_cast<unsigned long long>(scale));
+    if (decimals > 0) {
+        std::string fraction = std::to_string(magnitude % static_cast<unsigned long long>(scale));
+        fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+        digits += "." + fraction;
+    }
+    if (negative && magnitude != 0) digits.insert(0, "-");
+    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
+    return digits;
+}
+
+inline std::string Padded(long long value, int width) {
+    std::string text = std::to_string(value);
+    if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    return text;
+}
+
+// Writes the lines, each ended with CR LF, creating missing folders.
+inline void WriteLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) out << line << "\r\n";
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+// --- Parameter file --------------------------------------------------------
+
+struct Parameters {
+    // P[1..31], K[1..20], KC[1..10], PC[1..20], PS[1..10], KS[1..10]; cell 0 unused.
+    double P[32] = {};
+    int K[21] = {};
+    double KC[11] = {};
+    double PC[21] = {};
+    double PS[11] = {};
+    int KS[11] = {};
+    std::string description = "Synthetic boreal spruce site, example parameters (not fitted to any data)";
+};
+
+// Values for a cold, temperature-limited conifer site.
+inline Parameters ConiferParameters() {
+    Parameters p;
+    p.P[1] = 5.0;     // T1   lowest temperature of growth, deg C
+    p.P[2] = 10.0;    // T2   optimal range from
+    p.P[3] = 18.0;    // T3   optimal range to
+    p.P[4] = 25.0;    // T4   highest temperature of growth
+    p.P[5] = 0.80;    // W4   highest soil moisture of growth (ceiling)
+    p.P[6] = 0.0;     //      added to every day's temperature
+    p.P[7] = 20.0;    // Tm   11-day temperature sum that starts soil thaw
+    p.P[8] = 10.0;    // sm1  first thaw coefficient
+    p.P[9] = 0.003;   // sm2  second thaw coefficient
+    p.P[10] = 0.35;   // Wo   soil moisture on the first day
+    p.P[11] = 12.0;   // Pmax cap of daily inflow, mm
+    p.P[12] = 0.04;   // Wmin (kept, not used)
+    p.P[13] = 600.0;  // lr   root depth, mm
+    p.P[14] = 0.16;   // C2   first transpiration coefficient
+    p.P[15] = 0.16;   // C3   second transpiration coefficient
+    p.P[16] = 0.72;   // C1   fraction of precipitation entering the soil
+    p.P[17] = 0.05;   // W1   lowest soil moisture of growth (floor)
+    p.P[18] = 0.20;   // W2   optimal moisture from
+    p.P[19] = 0.60;   // W3   optimal moisture to
+    p.P[20] = 0.80;   // (kept, not used)
+    p.P[21] = 0.002;  // Cd   drainage coefficient
+    p.P[22] = 50.0;   // Tg   running temperature sum that starts the season
+    p.P[23] = 80.0;   // Sno  snowpack on the first day, mm
+    p.P[24] = 1.0;    //      stored mean of the seasonal sums (unused by the console)
+    p.P[25] = 0.0;    //      snow below, melt above this temperature
+    p.P[26] = 1.0;    //      climate correction: temperature multiplier
+    p.P[27] = 0.0;    //      temperature addend
+    p.P[28] = 1.0;    //      precipitation multiplier
+    p.P[29] = 0.0;    //      precipitation addend
+    p.P[30] = 0.0;
+    p.P[31] = 1.0;    //      solar coefficient
+    p.K[1] = 0;       // soil melting off
+    p.K[4] = 1;       // snow model on
+    p.K[8] = 30;
+    p.K[9] = 7;       // days of the running temperature sum
+    p.K[10] = 11;
+    p.K[13] = 5;
+    p.K[15] = 15;
+    p.PC[1] = 0.04;   // Vcr critical growth rate that ends the season
+    return p;
+}
+
+inline const char* const kPDescriptions[32] = {
+    "",
+    "T1   - Minimum temperature for tree growth",
+    "T2   - Lower end of range of optimal temperatures ",
+    "T3   - Upper end of range of optimal temperatures",
+    "T4   - Maximum temperature for tree growth",
+    "W4   - Maximum soil moisture for tree growth",
+    "     - Coefficient of temperature modulation T+b6",
+    "Tm   - Sum of temperature for start soil melting",
+    "sm1  - First coefficient of soil melting",
+    "sm2  - Second coefficient of soil melting",
+    "Wo   - Initial soil moisture",
+    "Pmax - Maximum daily precipitation for saturated s",
+    "Wmin - Minimum soil moisture (wilting point)",
+    "lr   - Root depth",
+    "C2   - First coefficient for calculation of transp",
+    "C3   - Second coefficient for calculation of trans",
+    "C1   - Fraction of precip. penetrating soil (not c",
+    "W1   - Minimum soil moisture for tree growth, rela",
+    "W2   - Lower end of range of optimal soil moisture",
+    "W3   - Upper end of range of optimal soil moisture",
+    "W4   - Growth is stoped at this soil moisture",
+    "Cd   - Coefficient for water drainage from soil (r",
+    "Tg   - Sum of temperature to start growth",
+    "Sno  - Initial snowpack",
+    "     - Rate of snow melting",
+    "     - Minimum temperature snow melting",
+    "     - Temperature correction on elevation",
+    "     - This parameter is changed by program",
+    "     - Coefficient of precipitation modification",
+    "     - This parameter is changed by program",
+    "     - Delta for parameter",
+    "\t     - Coefficient of solar modification",
+};
+
+inline std::string KDescription(int i) {
+    switch (i) {
+    case 1: return " \t - Soil melting  (1), no (0)";
+    case 3: return "\t - Estimation with pause for each 5 years if 1, w";
+    case 4: return "\t - Snow melting (1), no (0)";
+    case 8: return "\t - Maximum duration (days) of latewood formation";
+    case 9: return "\t - Period of sum temp. to start growth";
+    case 10: return "\t - Period of sum temp. to start soil melting";
+    case 13: return "\t - Options CSCALC 0-4, no calculation (5)";
+    case 15: return "\t - Period of cell enlargement after last division";
+    case 18: return "\t - Number of parameter which is changed";
+    case 19: return "\t - Nnumber of itterations";
+    case 20: return "\t - Skale win 5";
+    default: return "\t - This parameter is changed by program";
+    }
+}
+
+// The 110-line parameter file (the layout the desktop program saves).
+inline std::vector<std::string> ParameterLines(const Parameters& p) {
+    std::vector<std::string> lines;
+    lines.push_back("File of parameters");
+    lines.push_back("");
+    lines.push_back(p.description);
+    lines.push_back("PARAMETERS   FORMAT");
+    for (int i = 1; i <= 31; ++i) lines.push_back(Fixed(p.P[i], 4, 8) + Padded(i, 4) + " " + kPDescriptions[i]);
+    lines.push_back("INTEGER ARRAY K(20)");
+    for (int i = 1; i <= 20; ++i) lines.push_back(Padded(p.K[i], 6) + Padded(i, 4) + " " + KDescription(i));
+    lines.push_back("");
+    for (int i = 1; i <= 10; ++i) lines.push_back(Fixed(p.KC[i], 2) + "  KC(" + std::to_string(i) + ") - reserved");
+    lines.push_back("");
+    for (int i = 1; i <= 20; ++i) {
+        lines.push_back(Fixed(p.PC[i], 2) + (i == 1 ? "  Vcr - Critical growth rate"
+                                                    : "  PC(" + std::to_string(i) + ") - reserved"));
+    }
+    lines.push_back("Real array ps(10)");
+    for (int i = 1; i <= 10; ++i) lines.push_back(Fixed(p.PS[i], 2) + " PS(" + std::to_string(i) + ") - reserved");
+    lines.push_back("integer arrey ks(10)");
+    for (int i = 1; i <= 10; ++i) lines.push_back(std::to_string(p.KS[i]) + " KS(" + std::to_string(i) + ") - reserved");
+    return lines;
+}
+
+// The console's 114-line "parameters new.par": the parameter file with the
+// first climate file, the chronology file, the latitude and the last year
+// after line 3.
+inline std::vector<std::string> ConsoleParameterLines(const Parameters& p, const std::string& first_climate_file,
+                                                      const std::string& chronology_file,
+                                                      const std::string& latitude, int last_year) {
+    std::vector<std::string> lines = ParameterLines(p);
+    lines.insert(lines.begin() + 3, {first_climate_file, chronology_file, latitude, std::to_string(last_year)});
+    return lines;
+}
+
+// --- Weather ---------------------------------------------------------------
+
+// splitmix64: small, fully specified, the same numbers on every machine.
+class Random {
+public:
+    explicit Random(uint64_t seed) : state_(seed) {}
+    uint64_t Next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    // Uniform in (0, 1).
+    double Uniform() { return (static_cast<double>(Next() >> 11) + 0.5) / 9007199254740992.0; }
+    // Standard normal (Box-Muller).
+    double Normal() {
+        const double u1 = Uniform();
+        const double u2 = Uniform();
+        return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+    }
+
+private:
+    uint64_t state_;
+};
+
+inline bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// What makes one year differ from the next: the summer's warmth and the
+// season's wetness, both as standard anomalies.
+struct YearAnomaly {
+    int year = 0;
+    double summer = 0;  // deg C added around midsummer
+    double wetness = 0; // relative change of the rain amounts
+};
+
+inline std::vector<YearAnomaly> Anomalies(int first_year, int last_year, uint64_t seed) {
+    Random random(seed);
+    std::vector<YearAnomaly> years;
+    for (int y = first_year; y <= last_year; ++y) {
+        YearAnomaly a;
+        a.year = y;
+        a.summer = 1.2 * random.Normal();
+        a.wetness = 0.25 * random.Normal();
+        years.push_back(a);
+    }
+    return years;
+}
+
+// One year's climate file: day, month, year, precipitation and temperature
+// in tenths (mm and deg C), one line per day.
+inline std::vector<std::string> ClimateLines(const YearAnomaly& a, uint64_t seed) {
+    static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int days = IsLeap(a.year) ? 366 : 365;
+    const double pi = 3.141592653589793;
+    Random random(seed ^ (static_cast<uint64_t>(a.year) * 0x100000001B3ULL));
+    std::vector<std::string> lines;
+    double noise = 0;
+    int month = 1;
+    int day_of_month = 0;
+    for (int d = 1; d <= days; ++d) {
+        ++day_of_month;
+        const int month_days = kMonthDays[month - 1] + (month == 2 && days == 366 ? 1 : 0);
+        if (day_of_month > month_days) {
+            day_of_month = 1;
+            ++month;
+        }
+        const double phase = 2.0 * pi * (d - 18) / days;
+        const double season = 1.0 - 14.5 * std::cos(phase);         // -13.5 in January, 15.5 in July
+        const double summer_weight = d > 110 && d < 290 ? std::sin(pi * (d - 110) / 180.0) : 0.0;
+        const double spread = 3.6 - 1.6 * summer_weight;             // calmer summer days
+        noise = 0.7 * noise + spread * 0.714 * random.Normal();      // day-to-day persistence
+        const double temperature = season + a.summer * summer_weight + noise;
+
+        const double wet_chance = 0.42 + 0.10 * summer_weight;
+        double precipitation = 0;
+        if (random.Uniform() < wet_chance) {
+            const double mean_amount = (2.2 + 2.0 * summer_weight) * (1.0 + a.wetness);
+            precipitation = -mean_amount * std::log(random.Uniform());
+        }
+        lines.push_back(Padded(day_of_month, 2) + Padded(month, 3) + Padded(a.year, 5) +
+                        Padded(std::llround(precipitation * 10.0), 6) + Padded(std::llround(temperature * 10.0), 6));
+    }
+    return lines;
+}
+
+// The chronology: year, index and a sample count per line, for the years of
+// `years`. The index follows the summer warmth, a little the wetness, with
+// persistence and noise.
+inline std::vector<std::string> ChronologyLines(const std::vector<YearAnomaly>& years, uint64_t seed) {
+    Random random(seed ^ 0xC3A5C85C97CB3127ULL);
+    std::vector<std::string> lines;
+    double previous = 0;
+    int samples = 14;
+    for (const YearAnomaly& a : years) {
+        const double signal = 0.11 * a.summer + 0.08 * a.wetness + 0.35 * previous + 0.06 * random.Normal();
+        previous = signal;
+        double index = 1.0 + signal;
+        if (index < 0.2) index = 0.2;
+        if (samples < 30 && random.Uniform() < 0.4) ++samples;
+        lines.push_back(Padded(a.year, 4) + Fixed(index, 3, 8) + Padded(samples, 5));
+    }
+    return lines;
+}
+
+// --- A whole case ----------------------------------------------------------
+
+struct Case {
+    std::string area = "spruce";
+    int first_year = 1991;
+    int last_year = 1996;
+    // Chronology rows before the first and after the last year.
+    int chronology_before = 6;
+    int chronology_after = 4;
+    std::string latitude = "62.50";
+    uint64_t seed = 20261214;
+    std::string climate_folder = "climate";     // relative to the case folder
+    std::string chronology_file = "spruce.crn"; // relative to the case folder
+    Parameters parameters = ConiferParameters();
+};
+
+inline std::string ClimateFileName(const Case& c, int year) {
+    return c.climate_folder + "/" + c.area + std::to_string(year) + ".cli";
+}
+
+// Writes "parameters new.par", the climate files of every year and the
+// chronology into `folder`.
+inline void WriteCase(const std::filesystem::path& folder, const Case& c) {
+    const std::vector<YearAnomaly> years =
+        Anomalies(c.first_year - c.chronology_before, c.last_year + c.chronology_after, c.seed);
+    for (const YearAnomaly& a : years) {
+        if (a.year < c.first_year || a.year > c.last_year) continue;
+        WriteLines(folder / ClimateFileName(c, a.year), ClimateLines(a, c.seed));
+    }
+    WriteLines(folder / c.chronology_file, ChronologyLines(years, c.seed));
+    WriteLines(folder / "parameters new.par",
+               ConsoleParameterLines(c.parameters, ClimateFileName(c, c.first_year), c.chronology_file, c.latitude,
+                                     c.last_year));
+}
+
+} // namespace tolvik::examples

@@ -1,0 +1,87 @@
+// Runs the built tolvik_console in a working folder and collects what it
+// wrote to standard output and standard error and its exit code.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace console_test {
+
+struct Result {
+    std::string out;
+    std::string err;
+    int exit_code = -1; // -1: ended by a signal
+};
+
+inline std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs `exe` with `args` in `folder`. Standard output goes to `stdout_path`
+// when given (such as /dev/full), else to a file that is read back.
+inline Result Run(const std::string& exe, const std::filesystem::path& folder, const std::vector<std::string>& args,
+                  const std::string& stdout_path = "") {
+    const std::filesystem::path out_file = folder.parent_path() / (folder.filename().string() + ".stdout");
+    const std::filesystem::path err_file = folder.parent_path() / (folder.filename().string() + ".stderr");
+    const std::string out_target = stdout_path.empty() ? out_file.string() : stdout_path;
+
+    std::vector<std::string> argv_text = {exe};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            chdir(folder.c_str()) != 0) {
+            _exit(127);
+        }
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    Result result;
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
+    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    if (stdout_path.empty()) result.out = ReadFile(out_file);
+    result.err = ReadFile(err_file);
+    std::filesystem::remove(out_file);
+    std::filesystem::remove(err_file);
+    return result;
+}
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tolvik-console-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace console_test
