@@ -1,10 +1,13 @@
 // The yearly driver: one model run over a run of years.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "model/display.h"
+#include "model/parameters.h"
 #include "model/state.h"
+#include "model/yearly_table.h"
 
 namespace tolvik {
 
@@ -17,5 +20,39 @@ namespace tolvik {
 // raised as an rtl::Error.
 bool GROWTH(ModelState& s, Display& display, const std::string& FILENAME_1, const std::string& PATH,
             const std::string& FILENAME_4, const std::string& LATITUDE, const std::string& ENDYEAR_STR);
+
+// How a program runs the shared yearly driver.
+struct RunConfig {
+    bool climate_correction = true;    // INPCLI applies P[26]..P[29]
+    bool display_steps = true;         // charts, coloured labels, OLD_COEF/OLD_SYNCH/OLD_RMSE
+    bool average_rates = true;         // GRW and GRT divided by the years computed
+    bool store_previous_values = true; // the sliders' previous values at the end
+    StatLineLabels stat_labels = kDesktopStatLabels;
+};
+RunConfig DesktopRunConfig();
+RunConfig ConsoleRunConfig();
+
+// What the driver needs besides the parameters read.
+struct RunInputs {
+    std::string PATH;         // the first year's climate file
+    std::string FILENAME_4;   // the chronology file
+    double LAT = 0;           // latitude in degrees
+    int32_t ENDYEAR = 0;      // last year of the run
+    std::string RESULT_PATH;  // result folder, ending in "/"
+};
+
+// The result folder of a parameter file: its name less the last 4
+// characters, then " result/".
+std::string RESULT_FOLDER(const std::string& FILENAME_1);
+
+// The shared driver, from the parameter file read on (set as read, PC[16]
+// already KC[8]): first and last year and their checks, the chronology, the
+// parameters in force, the year loop with the daily table, the averaged daily
+// rates, the index, z-scores and statistics, the display steps, the yearly
+// table and the previous values; then s.completed_runs grows by one. The
+// result folder must exist. Raises rtl::Error (rtl::Exception for the run's
+// own checks) on any failure.
+void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const RunInputs& in,
+               PARAMETER_SET& set);
 
 } // namespace tolvik
