@@ -4,11 +4,31 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/state.h"
 #include "model/types.h"
 
+namespace rtl { class TextFile; }
+
 namespace tolvik {
+
+// Blank-separated fields of a text file, read across line ends: a field is a
+// run of characters above code 32. Used by the climate and chronology readers.
+class FieldReader {
+public:
+    explicit FieldReader(rtl::TextFile& file) : file_(file) {}
+    // The next field, from this line or a later one; false at the end of the file.
+    bool next(std::string_view& field);
+    // Drops the rest of the line holding the last field.
+    void skip_line() { have_line_ = false; }
+
+private:
+    rtl::TextFile& file_;
+    std::string line_;
+    std::size_t pos_ = 0;
+    bool have_line_ = false;
+};
 
 // Splits a climate file name into its folder PATHCLI (up to and including the
 // last "/" or "\", empty when none) and its stem FILECLI (the file name less
