@@ -1,0 +1,96 @@
+// Floating-point errors: flags tested at the boundaries of a computation.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "rtl/errors.h"
+#include "rtl/fpu.h"
+
+namespace {
+
+// Inputs the compiler cannot see through, so the arithmetic happens at run
+// time, between the clearing and the test of the flags.
+volatile double g_zero = 0.0;
+volatile double g_one = 1.0;
+volatile double g_minus_one = -1.0;
+volatile double g_big = 1e308;
+volatile double g_sink[4]; // kept: a dead store would let the compiler drop the arithmetic
+
+std::string raised_kind(const std::function<void()>& compute) {
+    rtl::ClearFPErrors();
+    compute();
+    try {
+        rtl::CheckFPErrors();
+    } catch (const rtl::Error& e) {
+        return e.kind();
+    }
+    return "none";
+}
+
+TEST(FloatingPoint, FlagsBecomeErrors) {
+    struct Case {
+        const char* what;
+        std::function<void()> compute;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"clean", [] { g_sink[0] = g_one / 3.0 + std::sqrt(g_one * 2.0); }, "none"},
+        {"inexact and underflow pass", [] { g_sink[0] = g_one / 3.0 * 1e-310 * 1e-10; }, "none"},
+        {"division by zero", [] { g_sink[0] = g_one / g_zero; }, "EDivByZero"},
+        {"zero over zero", [] { g_sink[0] = g_zero / g_zero; }, "EInvalidOp"},
+        {"root of a negative", [] { g_sink[0] = std::sqrt(g_minus_one); }, "EInvalidOp"},
+        {"arc cosine beyond 1", [] { g_sink[0] = std::acos(g_one * 1.5); }, "EInvalidOp"},
+        {"logarithm of zero", [] { g_sink[0] = std::log(g_zero); }, "EDivByZero"},
+        {"overflow", [] { g_sink[0] = g_big * 10.0; }, "EOverflow"},
+        {"exponential overflow", [] { g_sink[0] = std::exp(g_big); }, "EOverflow"},
+        {"division by zero before invalid",
+         [] { g_sink[0] = g_one / g_zero; g_sink[1] = g_zero / g_zero; }, "EDivByZero"},
+        {"invalid before overflow",
+         [] { g_sink[0] = g_big * 10.0; g_sink[1] = std::sqrt(g_minus_one); }, "EInvalidOp"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(raised_kind(c.compute), c.kind) << c.what;
+}
+
+// The result of a division is stored in an ordinary array, as the model's
+// routines do, and only then are the flags tested.
+double daily_sum(const double* rate, const double* base, int n, double* out) {
+    double s = 0;
+    for (int i = 0; i < n; ++i) {
+        out[i] = rate[i] / base[i];
+        s += out[i];
+    }
+    return s;
+}
+
+TEST(FloatingPoint, CheckSeesArithmeticDoneBeforeIt) {
+    double rate[3] = {1.0, 2.0, 3.0};
+    double base[3] = {1.0, g_zero, 2.0};
+    double out[3];
+    rtl::ClearFPErrors();
+    double s = daily_sum(rate, base, 3, out);
+    EXPECT_THROW(rtl::CheckFPErrors(), rtl::EDivByZero);
+    EXPECT_TRUE(std::isinf(s));
+    // The check cleared the flags.
+    EXPECT_NO_THROW(rtl::CheckFPErrors());
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), 0);
+}
+
+TEST(FloatingPoint, ClearForgetsEarlierErrors) {
+    g_sink[0] = g_one / g_zero;
+    rtl::ClearFPErrors();
+    EXPECT_NO_THROW(rtl::CheckFPErrors());
+}
+
+TEST(FloatingPoint, CheckFiniteIsTheLastNet) {
+    EXPECT_NO_THROW(rtl::CheckFinite(0.0));
+    EXPECT_NO_THROW(rtl::CheckFinite(-1e308));
+    EXPECT_NO_THROW(rtl::CheckFinite(5e-324));
+    EXPECT_THROW(rtl::CheckFinite(std::nan("")), rtl::EInvalidOp);
+    EXPECT_THROW(rtl::CheckFinite(HUGE_VAL), rtl::EOverflow);
+    EXPECT_THROW(rtl::CheckFinite(-HUGE_VAL), rtl::EOverflow);
+}
+
+} // namespace
