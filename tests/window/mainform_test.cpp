@@ -1,0 +1,456 @@
+// The main window: its controls, Browse, CLEAR ALL, CLOSE, SAVE RESULT and
+// CALCULATION with the real model on generated files, and the bars moved
+// after the run.
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/model/run_fixture.h"
+#include "window/graphform.h"
+#include "window/mainform.h"
+#include "window/sliders.h"
+
+using namespace tolvik;
+namespace tf = tolvik::testing;
+
+namespace {
+
+struct FakeDialogs : Dialogs {
+    struct Box {
+        QString text, caption;
+    };
+    std::vector<Box> boxes;
+    std::vector<QString> errors;
+    std::vector<QString> open_filters, save_titles;
+    QString open_answer;
+
+    void MessageBox(QWidget*, const QString& text, const QString& caption) override { boxes.push_back({text, caption}); }
+    void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
+    QString OpenFile(QWidget*, const QString&, const QString& filter, const QString&, const QString&) override {
+        open_filters.push_back(filter);
+        return open_answer;
+    }
+    QString SaveFile(QWidget*, const QString& title, const QString&, const QString&, const QString&) override {
+        save_titles.push_back(title);
+        return {}; // cancelled
+    }
+};
+
+struct BarStart {
+    int bar, min, max, start, label;
+    const char* caption;
+};
+const BarStart kStarts[22] = {
+    {1, 1, 35, 1, 9, "Min temperature T1"},
+    {2, 1, 36, 1, 10, "Temperature T2"},
+    {3, 1, 37, 1, 11, "Temperature T3"},
+    {4, 1, 38, 1, 12, "Maximum temperature T4"},
+    {5, 1, 20, 1, 13, "Critical growth rate Vcr"},
+    {6, 1, 161, 1, 14, "Temperature sum Tbeg"},
+    {7, 0, 80, 1, 15, "Minimum soil moisture for tree growth, relative to saturated soil W1"},
+    {8, 4, 40, 4, 16, "Soil moisture W2"},
+    {9, 1, 37, 1, 17, "Soil moisture W3"},
+    {10, 1, 37, 1, 18, "Soil moisture W4"},
+    {11, 0, 10, 1, 19, "the rate of drenage water from soil"},
+    {12, 1, 39, 1, 20, "Initial soil moisture W0"},
+    {13, 1, 100, 1, 21, "Fraction of precip. penetrating soil (not caught by crown) \xD0\xA1" "1"},
+    {14, 1, 401, 1, 22, "First coefficient for calculation of transpiration \xD0\xA1" "2"},
+    {15, 0, 200, 1, 23, "Second coefficient for calculation of transpiration \xD0\xA1" "3"},
+    {16, 1, 10, 1, 24, "Sum of temperature for start soil melting Tm"},
+    {17, 1, 20, 1, 25, "First coefficient of soil melting Sm1"},
+    {18, 1, 38, 1, 26, "Second coefficient of soil melting Sm2"},
+    {19, 20, 100, 20, 27, "Maximum daily precipitation for saturated soil Pmax"},
+    {20, 1, 50, 1, 28, "Rooth depth"},
+    {21, 5, 15, 5, 6, "The period of sum temp. to start growth"},
+    {25, 0, 40, 40, 3, "Coefficient for solar modification"},
+};
+
+bool AnyFlag(const ModelState& s) {
+    for (int bar : kSliderBars)
+        if (SliderFlag(s, bar)) return true;
+    return false;
+}
+
+std::vector<int> Positions(const TMainform& w) {
+    std::vector<int> out;
+    for (int bar : kSliderBars) out.push_back(w.Position(bar));
+    return out;
+}
+
+QColor Colour(QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+// A window on a fresh state, with the files of a three-year site in a fresh
+// temporary folder.
+struct MainformTest : ::testing::Test {
+    tf::TempFolder dir;
+    tf::WorkingFolder cwd{dir.path()};
+    tf::SeparatorGuard separator;
+    ModelState state;
+    FakeDialogs dialogs;
+    TGraphform graph{state, dialogs};
+    TMainform form{state, graph, dialogs};
+
+    std::string par, cli, crn;
+
+    void SetUp() override { WriteSite(tf::Parameters()); }
+
+    void WriteSite(const tf::Parameters& p, const std::string& name = "site.par") {
+        par = dir.str() + name;
+        cli = dir.str() + "clim/birch1990.cli";
+        crn = dir.str() + "birch.crn";
+        tf::write_file(par, tf::parameter_text(p));
+        tf::write_climate(dir.path() / "clim", "birch", 1990, 1992);
+        tf::write_file(crn, tf::chronology_text(1985, 1995));
+    }
+
+    void Fill(const std::string& p, const std::string& c, const std::string& r, const char* lat, const char* last) {
+        form.Edit1->SetText(QString::fromStdString(p));
+        form.Edit2->SetText(QString::fromStdString(c));
+        form.Edit5->SetText(QString::fromStdString(r));
+        form.Edit7->SetText(lat);
+        form.Edit8->SetText(last);
+    }
+    void FillSite() { Fill(par, cli, crn, "60.5", "1992"); }
+};
+
+TEST_F(MainformTest, WindowAsBuilt) {
+    EXPECT_EQ(form.windowTitle(), "Tolvik-Brimlet V 1.362");
+    EXPECT_EQ(form.size(), QSize(1082, 719));
+    EXPECT_EQ(form.PageControl1->count(), 2);
+    EXPECT_EQ(form.PageControl1->tabText(0), "Open Data");
+    EXPECT_EQ(form.PageControl1->tabText(1), "Model Parametrization");
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet1);
+
+    // Fields empty, boxes clear, the open-data controls where the user expects them.
+    for (tk::TEdit* e : {form.Edit1, form.Edit2, form.Edit5, form.Edit7, form.Edit8}) EXPECT_TRUE(e->Text().isEmpty());
+    EXPECT_FALSE(form.CheckBox1->Checked());
+    EXPECT_FALSE(form.CheckBox2->Checked());
+    EXPECT_EQ(form.Button7->text(), "CALCULATION");
+    EXPECT_EQ(form.Button7->geometry(), QRect(493, 48, 155, 77));
+    EXPECT_EQ(form.Edit1->geometry(), QRect(20, 40, 181, 23));
+    EXPECT_EQ(form.Memo1->geometry(), QRect(329, 301, 551, 250));
+    EXPECT_EQ(form.Memo1->Lines().size(), 11);
+    EXPECT_EQ(form.Label1->Caption(), "File of Paramteres (e.g. grrt50.par)");
+
+    // Tab order of the page "Open Data".
+    std::vector<QWidget*> order = {form.Edit1,   form.Button1, form.Edit2,  form.Button2,   form.Edit5,
+                                   form.Button5, form.Edit7,   form.Edit8,  form.CheckBox1, form.Button7,
+                                   form.Button8, form.Button9, form.Button10, form.CheckBox2, form.Memo1};
+    for (size_t i = 1; i < order.size(); ++i) {
+        QWidget* next = order[i - 1]->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus || next->parentWidget() != form.TabSheet1) next = next->nextInFocusChain();
+        EXPECT_EQ(next, order[i]) << "after tab stop " << i - 1;
+    }
+
+    // The bars: range, start position, caption label; nothing ran while building.
+    for (const BarStart& b : kStarts) {
+        tk::TTrackBar* bar = form.Bar(b.bar);
+        ASSERT_NE(bar, nullptr) << b.bar;
+        EXPECT_EQ(bar->Min(), b.min) << b.bar;
+        EXPECT_EQ(bar->Max(), b.max) << b.bar;
+        EXPECT_EQ(bar->Position(), b.start) << b.bar;
+        EXPECT_EQ(bar->height(), 25);
+        EXPECT_EQ(form.CaptionLabel(b.bar)->Caption(), QString::fromUtf8(b.caption)) << b.bar;
+        EXPECT_EQ(form.CaptionLabel(b.bar)->objectName(), QString()); // plain label, no decoration
+        EXPECT_TRUE(tk::IsCovered(bar)) << b.bar;
+    }
+    EXPECT_EQ(form.CaptionLabel(10), form.Label18);
+    EXPECT_EQ(form.CaptionLabel(21), form.Label6);
+    EXPECT_EQ(form.CaptionLabel(25), form.Label3);
+    EXPECT_EQ(form.Bar(22), nullptr);
+    EXPECT_FALSE(AnyFlag(state));
+    EXPECT_EQ(form.Label4->Caption(), "Last changed paramereter is");
+
+    // Both panels cover the page at start; the first shows its caption only.
+    EXPECT_TRUE(form.Panel1->Covering());
+    EXPECT_TRUE(form.Panel2->Covering());
+    EXPECT_EQ(form.Panel2->Caption(), "Model Parametrization");
+    EXPECT_EQ(form.Panel1->geometry(), QRect(16, 600, 448, 280));
+
+    EXPECT_EQ(form.OpenDialog1.filter, "text file|*.par");
+    EXPECT_EQ(form.OpenDialog2.filter, "text file|*.Cli");
+    EXPECT_EQ(form.OpenDialog5.filter, "*.CRN|*.CRN");
+    EXPECT_EQ(form.SaveDialog1.title, "Save Grrt file as");
+    EXPECT_EQ(form.SaveDialog1.default_ext, ".par");
+    EXPECT_EQ(form.SaveDialog1.filter, "text file *.par|*.par");
+}
+
+TEST_F(MainformTest, BrowseFillsItsFieldOnlyWhenAFileIsChosen) {
+    struct Case {
+        tk::TButton* button;
+        tk::TEdit* field;
+        const char* filter;
+    };
+    const Case cases[] = {{form.Button1, form.Edit1, "text file|*.par"},
+                          {form.Button2, form.Edit2, "text file|*.Cli"},
+                          {form.Button5, form.Edit5, "*.CRN|*.CRN"}};
+    for (const Case& c : cases) {
+        c.field->SetText("typed");
+        dialogs.open_answer = "";
+        c.button->Click();
+        EXPECT_EQ(c.field->Text(), "typed");
+        dialogs.open_answer = "/data/sites/birch1990.cli";
+        c.button->Click();
+        EXPECT_EQ(c.field->Text(), "/data/sites/birch1990.cli");
+        ASSERT_EQ(dialogs.open_filters.size(), 2u);
+        EXPECT_EQ(dialogs.open_filters[0], c.filter);
+        dialogs.open_filters.clear();
+    }
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(MainformTest, AllFieldsEmptyRunsNothingButUncoversThePage) {
+    for (bool soil : {false, true}) {
+        ModelState fresh;
+        state = fresh;
+        state.OLD_COEF = 0.5;
+        state.OLD_SYNCH = 60;
+        state.OLD_RMSE = 0.2;
+        form.CheckBox1->SetChecked(soil);
+        form.CheckBox2->SetChecked(true);
+        const std::vector<int> before = Positions(form);
+        form.Button7->Click();
+        EXPECT_EQ(state.K1, soil ? 1 : 0);
+        EXPECT_EQ(state.MEAN_RATES, 1);
+        EXPECT_FALSE(form.Panel2->Covering());
+        EXPECT_EQ(form.Panel1->Covering(), !soil);
+        EXPECT_FALSE(tk::IsCovered(form.TrackBar10));
+        EXPECT_EQ(tk::IsCovered(form.TrackBar16), !soil);
+        // Nothing ran: previous statistics, stored texts, bars as they were.
+        EXPECT_EQ(state.OLD_COEF, 0.5);
+        EXPECT_EQ(state.OLD_SYNCH, 60);
+        EXPECT_EQ(state.OLD_RMSE, 0.2);
+        EXPECT_EQ(state.completed_runs, 0);
+        EXPECT_EQ(Positions(form), before);
+        EXPECT_FALSE(AnyFlag(state));
+        EXPECT_TRUE(dialogs.errors.empty());
+        EXPECT_TRUE(dialogs.boxes.empty());
+    }
+    // Clearing the box later sets K1 to 0 but covers nothing again.
+    form.CheckBox1->SetChecked(false);
+    form.Button7->Click();
+    EXPECT_EQ(state.K1, 0);
+    EXPECT_FALSE(form.Panel1->Covering());
+}
+
+TEST_F(MainformTest, OneBlankFieldIsEnoughToRunAndItsErrorIsReported) {
+    // A latitude of one blank: the run starts, stores the texts, then fails at
+    // the latitude. The error is shown, the window goes on, no bar moves.
+    state.OLD_COEF = 0.5;
+    form.Edit7->SetText(" ");
+    const std::vector<int> before = Positions(form);
+    form.Button7->Click();
+    EXPECT_EQ(state.EDIT7TEXT, " ");
+    EXPECT_EQ(state.OLD_COEF, 0);
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0], "\" \" is an invalid float");
+    EXPECT_EQ(Positions(form), before);
+    EXPECT_FALSE(AnyFlag(state));
+    EXPECT_FALSE(form.Panel2->Covering());
+}
+
+TEST_F(MainformTest, ErrorAfterTheParametersWereInForceLeavesTheBarsUnmoved) {
+    // The result folder cannot be made (a file stands in its place), so the
+    // run fails at the daily table of its first year, after it has written
+    // the values in force into the slider values.
+    tf::Parameters p;
+    p.P[22] = 100;
+    WriteSite(p);
+    tf::write_file(dir.path() / "site result", "not a folder");
+    FillSite();
+    form.Button7->Click();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(state.P22_TB, 100); // the file's Tg, written back by the run
+    EXPECT_EQ(form.TrackBar6->Position(), 1);
+    for (const BarStart& b : kStarts) EXPECT_EQ(form.Position(b.bar), b.start) << b.bar;
+    EXPECT_FALSE(AnyFlag(state));
+    EXPECT_EQ(form.Label14->Caption(), "Temperature sum Tbeg");
+
+    // The window is still usable: the same files run once the folder can be made.
+    std::filesystem::remove(dir.path() / "site result");
+    form.Button7->Click();
+    EXPECT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(form.TrackBar6->Position(), 61);
+}
+
+TEST_F(MainformTest, UnreadableParameterFileLeavesTheBarsAndFlagsAlone) {
+    // The run shows its message and puts nothing in force; moving the bars
+    // from the untouched slider values (all 0) would put W1 = 0 and a solar
+    // coefficient of 0.6 in force for every later run.
+    Fill(dir.str() + "missing.par", cli, crn, "60.5", "1992");
+    form.Button7->Click();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              QString::fromStdString("Error reading! File of Parametres" + dir.str() + "missing.par check file please"));
+    EXPECT_EQ(dialogs.boxes[0].caption, QString::fromUtf8("\xD0\x92\xD0\xBD\xD0\xB8\xD0\xBC\xD0\xB0\xD0\xBD\xD0\xB8\xD0\xB5"));
+    EXPECT_TRUE(dialogs.errors.empty());
+    for (const BarStart& b : kStarts) EXPECT_EQ(form.Position(b.bar), b.start) << b.bar;
+    EXPECT_FALSE(AnyFlag(state));
+    EXPECT_FALSE(state.SOLARMOD_TB_L);
+    EXPECT_FALSE(state.P17_TB_L);
+}
+
+struct SyncCase {
+    const char* name;
+    // parameter cells to change: P index and value
+    std::vector<std::pair<int, double>> cells;
+    // expected bar positions and flags after CALCULATION
+    std::vector<std::pair<int, int>> positions;
+    std::vector<int> flagged, clear;
+};
+
+TEST_F(MainformTest, CalculationMovesEveryBarToTheValueInForce) {
+    const SyncCase cases[] = {
+        {"examples",
+         {{1, 5.5}, {2, 12}, {3, 22}, {4, 30}, {16, 0.29}, {17, 0.0333}, {22, 100}, {5, 0.55}, {13, 1020},
+          {31, 1.0}, {18, 0.1}, {11, 60}},
+         {{1, 5}, {2, 12}, {3, 22}, {4, 30}, {13, 29}, {7, 13}, {6, 61}, {10, 11}, {20, 20}, {25, 40}, {8, 4},
+          {19, 60}},
+         {1, 2, 3, 4, 13, 7, 6, 10, 20, 19},
+         {25, 8}},
+        // T2 to T4 below T1: each bar is raised one above its lower neighbour
+        // by its own change handler, nested in the setting.
+        {"temperatures out of order",
+         {{1, 10}, {2, 5}, {3, 5}, {4, 5}, {22, 40}, {31, 0.6}},
+         {{1, 10}, {2, 11}, {3, 12}, {4, 13}, {6, 1}, {25, 0}},
+         {1, 2, 3, 4, 25},
+         {6}},
+    };
+    for (const SyncCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelState fresh;
+        FakeDialogs quiet;
+        TGraphform g(fresh, quiet);
+        TMainform w(fresh, g, quiet);
+        tf::Parameters p;
+        for (auto [cell, value] : c.cells) p.P[cell] = value;
+        WriteSite(p, std::string(c.name) + ".par");
+        w.Edit1->SetText(QString::fromStdString(par));
+        w.Edit2->SetText(QString::fromStdString(cli));
+        w.Edit5->SetText(QString::fromStdString(crn));
+        w.Edit7->SetText("60.5");
+        w.Edit8->SetText("1992");
+        w.Button7->Click();
+        ASSERT_TRUE(quiet.errors.empty()) << quiet.errors[0].toStdString();
+        EXPECT_EQ(fresh.completed_runs, 1);
+        for (auto [bar, pos] : c.positions) EXPECT_EQ(w.Position(bar), pos) << "bar " << bar;
+        for (int bar : c.flagged) EXPECT_TRUE(SliderFlag(fresh, bar)) << "bar " << bar;
+        for (int bar : c.clear) EXPECT_FALSE(SliderFlag(fresh, bar)) << "bar " << bar;
+        // Every bar stands where its value in force puts it (clamped).
+        for (int bar : kSliderBars) {
+            const int expected = std::clamp(SyncPosition(bar, SliderStateValue(fresh, bar)), SliderMin(bar), SliderMax(bar));
+            if (bar >= 2 && bar <= 4) continue; // raised above their neighbours
+            EXPECT_EQ(w.Position(bar), expected) << "bar " << bar;
+        }
+    }
+}
+
+TEST_F(MainformTest, MovedBarsCarryTheirCaptionAndTheNextRunUsesTheirValues) {
+    tf::Parameters p;
+    p.P[5] = 0.55; // W4
+    p.P[1] = 5.5;  // T1: the bar can only stand at 5
+    p.P[2] = 12;
+    WriteSite(p);
+    FillSite();
+    form.Button7->Click();
+    ASSERT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(form.Label18->Caption(), "Soil moisture W4 0.55 (0.55)");
+    EXPECT_EQ(form.Label9->Caption(), "Min temperature T1 5 (5.5)");
+    EXPECT_EQ(state.P1_TB, 5);
+    EXPECT_TRUE(state.P1_TB_L);
+
+    // A second CALCULATION runs with the bars' values in force.
+    form.Button7->Click();
+    EXPECT_EQ(state.P_RES[1], 5);
+    EXPECT_EQ(state.P1_TB_PREV, 5);
+    EXPECT_EQ(form.TrackBar1->Position(), 5);
+}
+
+TEST_F(MainformTest, SecondCalculationColoursTheStatisticsAgainstZero) {
+    FillSite();
+    form.Button7->Click();
+    ASSERT_TRUE(dialogs.errors.empty());
+    ASSERT_GT(state.SYNCH, 0);
+    ASSERT_GT(state.RMSE_COEF, 0);
+    // The same run again: against the first run's values all three labels
+    // would be black; against 0, Glk is better (green) and RMSE worse (red).
+    form.Button7->Click();
+    ASSERT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(Colour(graph.StatLabel(2)), QColor(0, 128, 0));
+    EXPECT_EQ(Colour(graph.StatLabel(3)), QColor(255, 0, 0));
+    EXPECT_EQ(state.OLD_SYNCH, state.SYNCH);
+}
+
+TEST_F(MainformTest, ClearAllEmptiesTheFieldsOnly) {
+    FillSite();
+    form.CheckBox1->SetChecked(true);
+    form.Button7->Click();
+    ASSERT_TRUE(dialogs.errors.empty());
+    const std::vector<int> positions = Positions(form);
+    form.Button9->Click();
+    for (tk::TEdit* e : {form.Edit1, form.Edit2, form.Edit5, form.Edit7, form.Edit8}) EXPECT_TRUE(e->Text().isEmpty());
+    EXPECT_TRUE(form.CheckBox1->Checked());
+    EXPECT_EQ(Positions(form), positions);
+    EXPECT_EQ(state.EDIT1TEXT, par);
+    EXPECT_EQ(state.EDIT2TEXT, cli);
+    EXPECT_EQ(state.EDIT5TEXT, crn);
+    EXPECT_EQ(state.EDIT7TEXT, "60.5");
+    EXPECT_EQ(state.EDIT8TEXT, "1992");
+
+    // A release reruns the stored texts.
+    const int runs = state.completed_runs;
+    QTest::mouseClick(form.TrackBar10, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(form.TrackBar10->width() - 2, form.TrackBar10->height() / 2));
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(state.completed_runs, runs + 1);
+}
+
+TEST_F(MainformTest, BarEventsReachTheSliderHandlers) {
+    FillSite();
+    form.Button7->Click();
+    ASSERT_TRUE(dialogs.errors.empty());
+    form.show();
+    const int runs = state.completed_runs;
+    // A key that moves the bar: the caption follows at once, the rerun comes
+    // with the release and names the parameter.
+    const int w4 = form.TrackBar10->Position();
+    form.TrackBar10->setFocus();
+    QTest::keyClick(form.TrackBar10, Qt::Key_Right);
+    EXPECT_EQ(form.TrackBar10->Position(), w4 + 1);
+    EXPECT_TRUE(form.Label18->Caption().startsWith("Soil moisture W4 "));
+    EXPECT_EQ(state.completed_runs, runs + 1);
+    EXPECT_EQ(form.Label4->Caption(), "Last changed paramereter is W4");
+    // A bar set from code to the position it has runs nothing.
+    const QString caption = form.Label18->Caption();
+    const bool flag = state.P5_TB_L;
+    form.SetPosition(10, form.TrackBar10->Position());
+    EXPECT_EQ(form.Label18->Caption(), caption);
+    EXPECT_EQ(state.P5_TB_L, flag);
+    // A release of the period bar writes its own status text.
+    form.TrackBar21->setFocus();
+    QTest::keyClick(form.TrackBar21, Qt::Key_Shift);
+    EXPECT_EQ(state.completed_runs, runs + 2);
+    EXPECT_EQ(form.Label4->Caption(), "The period of sum temp. to start growth");
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(MainformTest, SaveResultAsksForTheTargetAndCloseEndsTheWindow) {
+    FillSite();
+    form.Button7->Click();
+    ASSERT_TRUE(dialogs.errors.empty());
+    form.Button8->Click();
+    ASSERT_EQ(dialogs.save_titles.size(), 1u);
+    EXPECT_EQ(dialogs.save_titles[0], "Save Grrt file as");
+
+    form.show();
+    QSignalSpy closed(&form, &TMainform::Closed);
+    form.Button10->Click();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace
