@@ -115,9 +115,22 @@ TEST_F(GraphformTest, WindowControlsAndShowing) {
     form.close();
     form.DELGRAF_RATE();
     EXPECT_TRUE(form.isVisible());
-    // The pictures take the pages' size.
+    // The pictures take the pages' size; the labels lie in front of Image1.
     const QImage p = form.Picture(2);
     EXPECT_EQ(p.size(), pages->currentWidget()->size());
+    pages->setCurrentIndex(0);
+    for (int n = 1; n <= 3; ++n) {
+        QLabel* label = form.StatLabel(n);
+        EXPECT_EQ(pages->widget(0)->childAt(label->pos() + QPoint(1, 1)), label) << n;
+    }
+    // After the window is resized, a picture keeps its size until the next
+    // chart is drawn, which takes the new size.
+    form.resize(800, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(form.Picture(2).size(), p.size());
+    form.GRAF_RATE(366, w, t);
+    EXPECT_EQ(form.Picture(2).size(), pages->currentWidget()->size());
+    EXPECT_LT(form.Picture(2).width(), p.width());
 }
 
 TEST_F(GraphformTest, ShowingLeavesTheFocusWithTheMainWindow) {
