@@ -4,8 +4,9 @@
 // console's end-to-end tests for their fixtures and by the benchmark.
 //
 // Nothing here is measured data. The weather is a seasonal temperature curve
-// with day-to-day noise and random wet days; the chronology follows the
-// summer warmth of each year plus noise, so the model has something to find.
+// with day-to-day noise and random wet days; the chronology follows each
+// year's warm growing days and summer rain plus noise, so the model has
+// something to find.
 //
 // Header-only, standard library only; numbers are formatted with integer
 // arithmetic so that the files never depend on the process's locale.
@@ -94,7 +95,7 @@ inline Parameters ConiferParameters() {
     p.P[19] = 0.60;   // W3   optimal moisture to
     p.P[20] = 0.80;   // (kept, not used)
     p.P[21] = 0.002;  // Cd   drainage coefficient
-    p.P[22] = 50.0;   // Tg   running temperature sum that starts the season
+    p.P[22] = 70.0;   // Tg   running temperature sum that starts the season
     p.P[23] = 80.0;   // Sno  snowpack on the first day, mm
     p.P[24] = 1.0;    //      stored mean of the seasonal sums (unused by the console)
     p.P[25] = 0.0;    //      snow below, melt above this temperature
@@ -250,14 +251,21 @@ inline std::vector<YearAnomaly> Anomalies(int first_year, int last_year, uint64_
     return years;
 }
 
-// One year's climate file: day, month, year, precipitation and temperature
-// in tenths (mm and deg C), one line per day.
-inline std::vector<std::string> ClimateLines(const YearAnomaly& a, uint64_t seed) {
+// One year's weather, day by day (day 1 first), before rounding to tenths.
+struct YearWeather {
+    int year = 0;
+    std::vector<int> day_of_month, month;
+    std::vector<double> precipitation; // mm
+    std::vector<double> temperature;   // deg C
+};
+
+inline YearWeather Weather(const YearAnomaly& a, uint64_t seed) {
     static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const int days = IsLeap(a.year) ? 366 : 365;
     const double pi = 3.141592653589793;
     Random random(seed ^ (static_cast<uint64_t>(a.year) * 0x100000001B3ULL));
-    std::vector<std::string> lines;
+    YearWeather w;
+    w.year = a.year;
     double noise = 0;
     int month = 1;
     int day_of_month = 0;
@@ -281,27 +289,62 @@ inline std::vector<std::string> ClimateLines(const YearAnomaly& a, uint64_t seed
             const double mean_amount = (2.2 + 2.0 * summer_weight) * (1.0 + a.wetness);
             precipitation = -mean_amount * std::log(random.Uniform());
         }
-        lines.push_back(Padded(day_of_month, 2) + Padded(month, 3) + Padded(a.year, 5) +
-                        Padded(std::llround(precipitation * 10.0), 6) + Padded(std::llround(temperature * 10.0), 6));
+        w.day_of_month.push_back(day_of_month);
+        w.month.push_back(month);
+        w.precipitation.push_back(precipitation);
+        w.temperature.push_back(temperature);
+    }
+    return w;
+}
+
+// One year's climate file: day, month, year, precipitation and temperature
+// in tenths (mm and deg C), one line per day.
+inline std::vector<std::string> ClimateLines(const YearWeather& w) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < w.temperature.size(); ++i) {
+        lines.push_back(Padded(w.day_of_month[i], 2) + Padded(w.month[i], 3) + Padded(w.year, 5) +
+                        Padded(std::llround(w.precipitation[i] * 10.0), 6) +
+                        Padded(std::llround(w.temperature[i] * 10.0), 6));
     }
     return lines;
 }
 
-// The chronology: year, index and a sample count per line, for the years of
-// `years`. The index follows the summer warmth, a little the wetness, with
-// persistence and noise.
-inline std::vector<std::string> ChronologyLines(const std::vector<YearAnomaly>& years, uint64_t seed) {
+// The chronology: year, index and a sample count per line, one line per
+// year of `weather`. The index follows the year's warm growing days (each
+// day from April to September weighted by how near it is to 10 to 18 deg C)
+// and, less, the rain of June to August, with some persistence from the
+// year before and noise.
+inline std::vector<std::string> ChronologyLines(const std::vector<YearWeather>& weather, uint64_t seed) {
+    std::vector<double> warmth, rain;
+    for (const YearWeather& w : weather) {
+        double t = 0, p = 0;
+        for (std::size_t i = 0; i < w.month.size(); ++i) {
+            const double x = w.temperature[i];
+            if (w.month[i] >= 4 && w.month[i] <= 9) {
+                t += x <= 5 || x >= 25 ? 0.0 : x < 10 ? (x - 5) / 5 : x <= 18 ? 1.0 : (25 - x) / 7;
+            }
+            if (w.month[i] >= 6 && w.month[i] <= 8) p += w.precipitation[i];
+        }
+        warmth.push_back(t);
+        rain.push_back(p);
+    }
+    double mean_warmth = 0, mean_rain = 0;
+    for (std::size_t i = 0; i < weather.size(); ++i) {
+        mean_warmth += warmth[i] / static_cast<double>(weather.size());
+        mean_rain += rain[i] / static_cast<double>(weather.size());
+    }
     Random random(seed ^ 0xC3A5C85C97CB3127ULL);
     std::vector<std::string> lines;
     double previous = 0;
     int samples = 14;
-    for (const YearAnomaly& a : years) {
-        const double signal = 0.11 * a.summer + 0.08 * a.wetness + 0.35 * previous + 0.06 * random.Normal();
+    for (std::size_t i = 0; i < weather.size(); ++i) {
+        const double signal = 2.5 * (warmth[i] / mean_warmth - 1.0) + 0.15 * (rain[i] / mean_rain - 1.0) +
+                              0.30 * previous + 0.05 * random.Normal();
         previous = signal;
         double index = 1.0 + signal;
         if (index < 0.2) index = 0.2;
         if (samples < 30 && random.Uniform() < 0.4) ++samples;
-        lines.push_back(Padded(a.year, 4) + Fixed(index, 3, 8) + Padded(samples, 5));
+        lines.push_back(Padded(weather[i].year, 4) + Fixed(index, 3, 8) + Padded(samples, 5));
     }
     return lines;
 }
@@ -329,13 +372,14 @@ inline std::string ClimateFileName(const Case& c, int year) {
 // Writes "parameters new.par", the climate files of every year and the
 // chronology into `folder`.
 inline void WriteCase(const std::filesystem::path& folder, const Case& c) {
-    const std::vector<YearAnomaly> years =
-        Anomalies(c.first_year - c.chronology_before, c.last_year + c.chronology_after, c.seed);
-    for (const YearAnomaly& a : years) {
-        if (a.year < c.first_year || a.year > c.last_year) continue;
-        WriteLines(folder / ClimateFileName(c, a.year), ClimateLines(a, c.seed));
+    std::vector<YearWeather> weather;
+    for (const YearAnomaly& a : Anomalies(c.first_year - c.chronology_before, c.last_year + c.chronology_after, c.seed))
+        weather.push_back(Weather(a, c.seed));
+    for (const YearWeather& w : weather) {
+        if (w.year >= c.first_year && w.year <= c.last_year)
+            WriteLines(folder / ClimateFileName(c, w.year), ClimateLines(w));
     }
-    WriteLines(folder / c.chronology_file, ChronologyLines(years, c.seed));
+    WriteLines(folder / c.chronology_file, ChronologyLines(weather, c.seed));
     WriteLines(folder / "parameters new.par",
                ConsoleParameterLines(c.parameters, ClimateFileName(c, c.first_year), c.chronology_file, c.latitude,
                                      c.last_year));

@@ -155,13 +155,15 @@ TEST_F(ConsoleRun, ThreeYearsWriteBothTablesNamedAfterAreaAndYears) {
 
         const std::string daily = Daily();
         const std::string yearly = Yearly();
-        // 1990, 1991 (365 days) and 1992 (366) under one header line.
+        // 1990, 1991 (365 days each) and 1992 (366) under one header line.
         const std::vector<std::string> daily_lines = Split(daily, "\r\n");
-        ASSERT_EQ(daily_lines.size(), 1u + 365 + 366 + 365 + 1); // last: after the final CR LF
+        ASSERT_EQ(daily_lines.size(), 1u + 365 + 365 + 366 + 1); // last: after the final CR LF
         EXPECT_EQ(daily_lines.back(), "");
         EXPECT_EQ(daily_lines[0].substr(0, 10), "year   t  ");
         EXPECT_EQ(daily_lines[1].substr(0, 8), "1990   1");
-        EXPECT_EQ(daily_lines[365 + 366 + 365].substr(0, 8), "1992 365");
+        EXPECT_EQ(daily_lines[365].substr(0, 8), "1990 365");
+        EXPECT_EQ(daily_lines[366].substr(0, 8), "1991   1");
+        EXPECT_EQ(daily_lines[365 + 365 + 366].substr(0, 8), "1992 366");
 
         const std::vector<std::string> yearly_lines = Split(yearly, "\r\n");
         ASSERT_EQ(yearly_lines.size(), 7u + 3 + 1);
