@@ -2,10 +2,22 @@
 // handlers with the T2-T4 raise, and the rerun on release.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QString>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,7 +26,14 @@
 #include "model/state.h"
 #include "rtl/convert.h"
 #include "rtl/errors.h"
+#include "model/growth.h"
+#include "window/dialogs.h"
+#include "window/graphform.h"
+#include "window/mainform.h"
 #include "window/sliders.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tolvik {
 namespace {
@@ -321,6 +340,359 @@ TEST_F(SliderHandlers, SynchronisationOrdersTheTemperatureBars) {
     EXPECT_EQ(host.Position(4), 13);
     EXPECT_EQ(s.P4_TB, 13);
     EXPECT_EQ(host.captions[4], "Maximum temperature T4 13 (0)");
+}
+
+// ---------------------------------------------------------------------------
+// A small site written into a fresh temporary folder: parameter file, one
+// climate file per year (synthetic weather) and a chronology.
+
+namespace fs = std::filesystem;
+
+class Site {
+public:
+    explicit Site(int first_year = 1990, int last_year = 1994) : first_(first_year), last_(last_year) {
+        std::string pattern = (fs::temp_directory_path() / "tolvik-sliders-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+        WriteParameters(dir_ / "site.par");
+        uint32_t seed = 12345;
+        auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % 1000u; };
+        std::string crn;
+        for (int y = first_year; y <= last_year; ++y) {
+            const int days = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0 ? 366 : 365;
+            std::string cli;
+            for (int d = 1; d <= days; ++d) {
+                // Temperature in tenths: a seasonal curve with day-to-day noise,
+                // each year a little warmer or colder; rain on about one day in three.
+                const double season = std::sin(2 * M_PI * (d - 110) / 365.0);
+                const int temp = static_cast<int>(std::lround(20 + 180 * season)) + static_cast<int>(next() % 60) - 30 +
+                                 (y % 3) * 8;
+                const int prec = next() % 3 == 0 ? static_cast<int>(next() % 120) : 0;
+                cli += std::to_string(d) + " 1 " + std::to_string(y) + " " + std::to_string(prec) + " " +
+                       std::to_string(temp) + "\r\n";
+            }
+            Write(dir_ / ("site" + std::to_string(y) + ".cli"), cli);
+            crn += std::to_string(y) + " " + (y % 2 ? "0.8" : "1.2") + std::to_string(y % 7) + "\r\n";
+        }
+        Write(dir_ / "site.crn", crn);
+    }
+    ~Site() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string Par() const { return (dir_ / "site.par").string(); }
+    std::string Cli() const { return (dir_ / ("site" + std::to_string(first_) + ".cli")).string(); }
+    std::string Crn() const { return (dir_ / "site.crn").string(); }
+    std::string Last() const { return std::to_string(last_); }
+    fs::path YearlyTable() const {
+        return dir_ / "site result" / ("site " + std::to_string(first_) + " - " + std::to_string(last_) + ".dat");
+    }
+    fs::path DailyTable() const {
+        return dir_ / "site result" / ("site rate " + std::to_string(first_) + " - " + std::to_string(last_) + ".dat");
+    }
+    const fs::path& dir() const { return dir_; }
+
+    static void Write(const fs::path& name, const std::string& text) {
+        std::ofstream f(name, std::ios::binary);
+        f << text;
+        if (!f) throw std::runtime_error("cannot write " + name.string());
+    }
+    static std::string Read(const fs::path& name) {
+        std::ifstream f(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+
+private:
+    static void WriteParameters(const fs::path& name) {
+        // P[1..31]: T1..T4, W4, -, Tm, sm1, sm2, Wo, Pmax, -, lr, C2, C3, C1,
+        // W1, W2, W3, -, Cd, Tg, Sno, P24, snow temperature, climate correction
+        // (1, 0, 1, 0), -, solar coefficient.
+        const char* P[31] = {"5",   "10",   "18",   "25",   "0.8",  "0",   "20",  "10",   "0.003", "0.35", "12",
+                             "0.04", "600", "0.16", "0.16", "0.72", "0.05", "0.2", "0.6", "0.8",   "0.002", "50",
+                             "80",  "1",    "0",    "1",    "0",    "1",    "0",   "0",   "1"};
+        const char* K[20] = {"0", "0", "0", "1", "0", "0", "0", "30", "7", "11",
+                             "0", "0", "5", "0", "15", "0", "0", "0", "0", "0"};
+        std::string t = "File of parameters\r\n\r\nGenerated site for the slider tests\r\nPARAMETERS\r\n";
+        for (int i = 0; i < 31; ++i) t += std::string(P[i]) + "  " + std::to_string(i + 1) + " parameter\r\n";
+        t += "INTEGER ARRAY K(20)\r\n";
+        for (int i = 0; i < 20; ++i) t += std::string(K[i]) + "  " + std::to_string(i + 1) + " switch\r\n";
+        t += "\r\n";
+        for (int i = 0; i < 10; ++i) t += "0 KC\r\n";
+        t += "\r\n";
+        for (int i = 0; i < 20; ++i) t += std::string(i == 0 ? "0.04" : "0") + " PC\r\n";
+        t += "Real array ps(10)\r\n";
+        for (int i = 0; i < 10; ++i) t += "0 PS\r\n";
+        t += "integer array ks(10)\r\n";
+        for (int i = 0; i < 10; ++i) t += "0 KS\r\n";
+        Write(name, t);
+    }
+
+    int first_, last_;
+    fs::path dir_;
+};
+
+class RecordingDialogs : public Dialogs {
+public:
+    void MessageBox(QWidget*, const QString& text, const QString& caption) override {
+        messages.push_back(caption + ": " + text);
+    }
+    void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
+    QString OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    std::vector<QString> messages, errors;
+};
+
+bool HasColour(const QImage& image, QColor colour) {
+    if (image.isNull()) return false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() == colour.rgb()) return true;
+    return false;
+}
+
+const QColor kGreenPen(0, 128, 0);
+
+// ---------------------------------------------------------------------------
+// Release handlers and the rerun, on the chart window and a faked window.
+
+class SliderRelease : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rtl::SetDecimalSeparator('.');
+        // What CALCULATION leaves: a completed run with the stored texts.
+        s.OLD_COEF = s.OLD_SYNCH = s.OLD_RMSE = 0;
+        ASSERT_TRUE(GROWTH(s, graph, site.Par(), site.Cli(), site.Crn(), "61", site.Last()));
+        ASSERT_EQ(s.completed_runs, 1);
+    }
+    void TearDown() override { rtl::SetDecimalSeparator('.'); }
+
+    Site site;
+    ModelState s;
+    RecordingDialogs dialogs;
+    TGraphform graph{s, dialogs};
+    FakeSliderHost host{s};
+};
+
+TEST_F(SliderRelease, AReleaseWithoutAChangeRerunsAndNamesTheParameter) {
+    fs::remove(site.YearlyTable());
+    fs::remove(site.DailyTable());
+    const std::string before_status = host.status.toStdString();
+    TrackBarRelease(s, host, graph, 10, /*mouse=*/true);
+    EXPECT_EQ(s.completed_runs, 2);
+    EXPECT_TRUE(fs::exists(site.YearlyTable()));
+    EXPECT_TRUE(fs::exists(site.DailyTable()));
+    EXPECT_EQ(host.status, "Last changed paramereter is W4");
+    EXPECT_TRUE(host.changes.empty()); // no bar moved
+    EXPECT_TRUE(host.captions.empty()); // no caption rewritten
+
+    TrackBarRelease(s, host, graph, 21, /*mouse=*/false);
+    EXPECT_EQ(s.completed_runs, 3);
+    EXPECT_EQ(host.status, "The period of sum temp. to start growth");
+
+    // An unchanged rerun keeps the previous statistics: every label is black.
+    for (int label = 1; label <= 3; ++label)
+        EXPECT_EQ(graph.StatLabel(label)->palette().color(QPalette::WindowText).rgb(), QColor(Qt::black).rgb())
+            << "label " << label;
+}
+
+TEST_F(SliderRelease, TheSolarBarRerunsOnMouseAndKeyAndLeavesTheStatus) {
+    host.SetStatus("Last changed paramereter is C1");
+    TrackBarRelease(s, host, graph, 25, /*mouse=*/true);
+    EXPECT_EQ(s.completed_runs, 2);
+    TrackBarRelease(s, host, graph, 25, /*mouse=*/false);
+    EXPECT_EQ(s.completed_runs, 3);
+    EXPECT_EQ(host.status, "Last changed paramereter is C1");
+}
+
+TEST_F(SliderRelease, TheMovedValueIsInForceAndThePreviousCurveIsDrawnGreen) {
+    EXPECT_FALSE(HasColour(graph.Picture(1), kGreenPen));
+    const REAL100 first_index = s.ANOTHER_GR_MIDDLE;
+    host.SetPosition(10, 5); // W4 0.4
+    host.SetPosition(7, 20); // W1 0.05 (the file's value: flagged all the same)
+    EXPECT_EQ(s.completed_runs, 1); // changes do no model work
+    TrackBarRelease(s, host, graph, 10, true);
+    EXPECT_EQ(s.completed_runs, 2);
+    EXPECT_EQ(s.P_RES[5], SliderValue(10, 5));
+    EXPECT_EQ(s.P5_TB_PREV, SliderValue(10, 5));
+    EXPECT_EQ(s.KURS_OLD, first_index); // the curve before the release is the previous one
+    EXPECT_TRUE(HasColour(graph.Picture(1), kGreenPen));
+    EXPECT_FALSE(graph.Picture(2).isNull());
+    // The caption still shows the value of the run before the release.
+    EXPECT_EQ(host.captions[10], "Soil moisture W4 0.4 (0.8)");
+}
+
+TEST_F(SliderRelease, AnErrorInTheRerunPropagatesAndLeavesTheStatus) {
+    host.SetStatus("Last changed paramereter is T1");
+    s.EDIT7TEXT = "sixty"; // a latitude that is not a number
+    EXPECT_THROW(TrackBarRelease(s, host, graph, 10, true), rtl::EConvertError);
+    EXPECT_EQ(host.status, "Last changed paramereter is T1");
+    EXPECT_EQ(s.completed_runs, 1);
+
+    // Before any run stored texts: the empty latitude stops the rerun.
+    ModelState fresh;
+    FakeSliderHost fresh_host{fresh};
+    TGraphform fresh_graph{fresh, dialogs};
+    EXPECT_THROW(TrackBarRelease(fresh, fresh_host, fresh_graph, 1, false), rtl::EConvertError);
+    EXPECT_TRUE(fresh_host.status.isEmpty());
+}
+
+TEST_F(SliderRelease, AnUnreadableParameterFileIsReportedByTheRunAndTheReleaseCompletes) {
+    fs::remove(site.Par());
+    EXPECT_NO_THROW(TrackBarRelease(s, host, graph, 13, true));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].contains("Error reading! File of Parametres"));
+    EXPECT_EQ(host.status, "Last changed paramereter is C1");
+    EXPECT_EQ(s.completed_runs, 1);
+}
+
+// ---------------------------------------------------------------------------
+// End to end on the main window.
+
+class SliderWindow : public ::testing::Test {
+protected:
+    void SetUp() override { rtl::SetDecimalSeparator('.'); }
+    void TearDown() override { rtl::SetDecimalSeparator('.'); }
+
+    void Calculate(const std::string& latitude = "61") {
+        main.Edit1->SetText(QString::fromStdString(site.Par()));
+        main.Edit2->SetText(QString::fromStdString(site.Cli()));
+        main.Edit5->SetText(QString::fromStdString(site.Crn()));
+        main.Edit7->SetText(QString::fromStdString(latitude));
+        main.Edit8->SetText(QString::fromStdString(site.Last()));
+        main.Run([this] { main.Button7Click(); });
+        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
+    }
+
+    Site site;
+    ModelState s;
+    RecordingDialogs dialogs;
+    TGraphform graph{s, dialogs};
+    TMainform main{s, graph, dialogs};
+};
+
+TEST_F(SliderWindow, CalculationThenAKeyMoveAndReleaseRerunsWithTheNewValue) {
+    Calculate();
+    ASSERT_EQ(s.completed_runs, 1);
+    EXPECT_EQ(main.TrackBar10->Position(), SyncPosition(10, 0.8)); // W4 0.8
+    EXPECT_EQ(main.TrackBar10->Position(), 21);
+    EXPECT_EQ(main.Label18->Caption(), "Soil moisture W4 0.8 (0.8)"); // moved by CALCULATION
+
+    // CLEAR ALL: the reruns keep the stored texts.
+    main.Button9Click();
+    const std::string table_before = Site::Read(site.YearlyTable());
+
+    main.TrackBar10->setFocus();
+    QTest::keyPress(main.TrackBar10, Qt::Key_Left);
+    EXPECT_EQ(main.TrackBar10->Position(), 20);
+    EXPECT_EQ(main.Label18->Caption(), "Soil moisture W4 0.775 (0.8)");
+    EXPECT_EQ(s.completed_runs, 1); // no rerun before the release
+    QTest::keyRelease(main.TrackBar10, Qt::Key_Left);
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
+    EXPECT_EQ(s.completed_runs, 2);
+    EXPECT_EQ(s.P_RES[5], SliderValue(10, 20)); // 0.475 + 0.3, not the double nearest 0.775
+    EXPECT_EQ(main.Label4->Caption(), "Last changed paramereter is W4");
+    EXPECT_EQ(main.Label18->Caption(), "Soil moisture W4 0.775 (0.8)"); // the rerun writes no caption
+    EXPECT_NE(Site::Read(site.YearlyTable()), table_before);
+    EXPECT_TRUE(HasColour(graph.Picture(1), kGreenPen));
+
+    // The same value back: the tables are again those of the first run.
+    QTest::keyClick(main.TrackBar10, Qt::Key_Right);
+    EXPECT_EQ(s.completed_runs, 3);
+    EXPECT_EQ(Site::Read(site.YearlyTable()), table_before);
+}
+
+TEST_F(SliderWindow, ADragRewritesTheCaptionAtEveryStepAndRerunsOnceOnRelease) {
+    Calculate();
+    main.show();
+    tk::TTrackBar* bar = main.TrackBar10;
+    bar->SetPosition(1);
+    const int runs = s.completed_runs;
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
+    QPoint at = handle.center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    std::vector<std::string> captions{main.Label18->Caption().toStdString()};
+    while (bar->Position() < 5) {
+        at.rx() += 1;
+        QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        const std::string caption = main.Label18->Caption().toStdString();
+        if (captions.empty() || captions.back() != caption) captions.push_back(caption);
+        ASSERT_LT(at.x(), bar->width()) << "the drag did not move the bar";
+    }
+    EXPECT_EQ(s.completed_runs, runs); // no model work during the drag
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
+    EXPECT_EQ(s.completed_runs, runs + 1);
+    EXPECT_EQ(bar->Position(), 5);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Soil moisture W4 0.3 (0.8)", "Soil moisture W4 0.325 (0.8)",
+                                                  "Soil moisture W4 0.35 (0.8)", "Soil moisture W4 0.375 (0.8)",
+                                                  "Soil moisture W4 0.4 (0.8)"}));
+    EXPECT_EQ(s.P5_TB_PREV, SliderValue(10, 5));
+}
+
+TEST_F(SliderWindow, AMouseReleaseRerunsOnceAndTheWheelChangesWithoutARerun) {
+    Calculate();
+    // A wheel step moves the bar and rewrites the caption; nothing is released.
+    const int before = main.TrackBar13->Position();
+    QWheelEvent wheel(QPointF(5, 5), main.TrackBar13->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(main.TrackBar13, &wheel);
+    EXPECT_NE(main.TrackBar13->Position(), before);
+    EXPECT_EQ(main.Label21->Caption().toStdString(),
+              "Fraction of precip. penetrating soil (not caught by crown) C1 " +
+                  rtl::FloatToStr(SliderValue(13, main.TrackBar13->Position())) + " (0.72)");
+    EXPECT_EQ(s.completed_runs, 1);
+
+    // A mouse release on the solar bar reruns and leaves the status label.
+    main.Label4->SetCaption("Last changed paramereter is W4");
+    QTest::mouseRelease(main.TrackBar25, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
+    EXPECT_EQ(s.completed_runs, 2);
+    EXPECT_EQ(main.Label4->Caption(), "Last changed paramereter is W4");
+}
+
+TEST_F(SliderWindow, AnErrorInTheRerunIsReportedAndTheWindowGoesOn) {
+    // CALCULATION with all five fields empty runs nothing; a release then has
+    // no stored texts and stops at the empty latitude.
+    main.Run([this] { main.Button7Click(); });
+    EXPECT_EQ(s.completed_runs, 0);
+    QTest::keyClick(main.TrackBar2, Qt::Key_Right);
+    EXPECT_EQ(main.TrackBar2->Position(), 2);
+    EXPECT_EQ(main.Label10->Caption(), "Temperature T2 2 (0)");
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0], "\"\" is an invalid float");
+    EXPECT_EQ(main.Label4->Caption(), "Last changed paramereter is");
+
+    // The window is alive: a real CALCULATION and release work afterwards.
+    dialogs.errors.clear();
+    Calculate();
+    QTest::keyClick(main.TrackBar2, Qt::Key_Right);
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(main.Label4->Caption(), "Last changed paramereter is T2");
+}
+
+TEST_F(SliderWindow, CaptionsFollowTheSeparatorALatitudeWithAPointSets) {
+    rtl::SetDecimalSeparator(',');
+    Calculate("61.5");
+    EXPECT_EQ(rtl::DecimalSeparator(), '.');
+    QTest::keyClick(main.TrackBar10, Qt::Key_Left);
+    EXPECT_EQ(main.Label18->Caption(), "Soil moisture W4 0.775 (0.8)");
+}
+
+TEST_F(SliderWindow, T2MovedBelowT1OnTheWindowEndsOneAboveIt) {
+    Calculate(); // T1..T4 = 5, 10, 18, 25
+    main.TrackBar1->SetPosition(20);
+    main.TrackBar2->SetPosition(12);
+    EXPECT_EQ(main.TrackBar2->Position(), 21);
+    EXPECT_EQ(s.P2_TB, 21);
+    EXPECT_EQ(main.Label10->Caption(), "Temperature T2 21 (10)");
+    EXPECT_EQ(main.TrackBar3->Position(), 18); // T3 waits for its own move
 }
 
 } // namespace
