@@ -1,8 +1,6 @@
 // project_tolvik: the desktop program. One model state, the main window, the
 // chart window (hidden until a chart is drawn) and the message loop, which
 // ends when the main window closes.
-#include <QObject>
-
 #include "model/state.h"
 #include "rtl/convert.h"
 #include "window/graphform.h"
@@ -26,9 +24,7 @@ int main(int argc, char** argv) {
 
     // Only the main window keeps the program running: closing it ends the
     // program even while the chart window is open.
-    graphform.setAttribute(Qt::WA_QuitOnClose, false);
-    QObject::connect(&mainform, &tolvik::TMainform::Closed, &app, [&graphform] { graphform.close(); });
-    QObject::connect(&mainform, &tolvik::TMainform::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    tolvik::EndProgramWithMainWindow(mainform, graphform);
 
     mainform.show();
     return app.exec();

@@ -1,5 +1,6 @@
 #include "window/mainform.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QVBoxLayout>
 #include <QPalette>
@@ -298,6 +299,12 @@ void TMainform::Button9Click() {
 }
 
 void TMainform::Button10Click() { close(); }
+
+void EndProgramWithMainWindow(TMainform& main, QWidget& chart) {
+    chart.setAttribute(Qt::WA_QuitOnClose, false);
+    QObject::connect(&main, &TMainform::Closed, &chart, [&chart] { chart.close(); });
+    QObject::connect(&main, &TMainform::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
 
 void TMainform::closeEvent(QCloseEvent* event) {
     tk::TForm::closeEvent(event);

@@ -91,4 +91,8 @@ private:
     tk::TLabel* captions_[26] = {};
 };
 
+// Makes main the window whose closing ends the program's message loop, even
+// while the chart window is open (which it closes along).
+void EndProgramWithMainWindow(TMainform& main, QWidget& chart);
+
 } // namespace tolvik

@@ -2,6 +2,7 @@
 // CALCULATION with the real model on generated files, and the bars moved
 // after the run.
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -446,11 +447,36 @@ TEST_F(MainformTest, SaveResultAsksForTheTargetAndCloseEndsTheWindow) {
     ASSERT_EQ(dialogs.save_titles.size(), 1u);
     EXPECT_EQ(dialogs.save_titles[0], "Save Grrt file as");
 
+    // CLOSE ends the message loop although the chart window is open.
+    EXPECT_TRUE(graph.isVisible()); // shown by the run's charts
     form.show();
+    EndProgramWithMainWindow(form, graph);
     QSignalSpy closed(&form, &TMainform::Closed);
-    form.Button10->Click();
+    bool timed_out = false;
+    QTimer::singleShot(0, &form, [this] { form.Button10->Click(); });
+    QTimer::singleShot(5000, qApp, [&] {
+        timed_out = true;
+        QApplication::quit();
+    });
+    QApplication::exec();
+    EXPECT_FALSE(timed_out);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(graph.isVisible());
+}
+
+TEST_F(MainformTest, TheCloseBoxEndsTheProgramToo) {
+    form.show();
+    graph.show();
+    EndProgramWithMainWindow(form, graph);
+    bool timed_out = false;
+    QTimer::singleShot(0, &form, [this] { form.close(); });
+    QTimer::singleShot(5000, qApp, [&] {
+        timed_out = true;
+        QApplication::quit();
+    });
+    QApplication::exec();
+    EXPECT_FALSE(timed_out);
 }
 
 } // namespace
