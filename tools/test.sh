@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds and runs every test of the system twice: a normal build in build/
+# and a build under AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-asan/. Both run to the end; the script exits non-zero when a build
+# or a test of either failed.
+#
+#   bash tools/test.sh            # both builds
+#   bash tools/test.sh normal     # only the normal build
+#   bash tools/test.sh sanitize   # only the sanitizer build
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+which=${1:-all}
+
+# The window tests run without a display.
+export QT_QPA_PLATFORM=offscreen
+# Sanitizer reports: stop at the first undefined behaviour, keep leak
+# detection but pass over what the system libraries under Qt keep until exit.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+status=0
+failed=()
+
+run() { # label, build folder, extra cmake arguments...
+    local label=$1 dir=$root/$2
+    shift 2
+    echo "=== $label: configure and build in $dir"
+    if ! cmake -S "$root" -B "$dir" "$@"; then
+        failed+=("$label configure"); status=1; return
+    fi
+    if ! cmake --build "$dir" -j"$jobs"; then
+        failed+=("$label build"); status=1; return
+    fi
+    echo "=== $label: tests"
+    if ! (cd "$dir" && ctest --output-on-failure --no-tests=error -j"$jobs"); then
+        failed+=("$label tests"); status=1
+    fi
+}
+
+if [[ $which == all || $which == normal ]]; then
+    run "normal" build
+fi
+if [[ $which == all || $which == sanitize ]]; then
+    run "sanitizer" build-asan -DTOLVIK_SANITIZE=ON -DTOLVIK_BENCH=OFF
+fi
+
+if ((status != 0)); then
+    echo "=== FAILED: ${failed[*]}"
+else
+    echo "=== all builds and tests passed"
+fi
+exit $status
