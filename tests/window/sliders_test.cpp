@@ -121,10 +121,10 @@ TEST(SliderMapping, RangesAndTheirEndValues) {
 // Bars whose value is an integer divided by a power of ten give the double
 // nearest to the decimal value (p * 0.01 would not: 0.07, 0.14, 0.28 ...).
 TEST(SliderMapping, DividedValuesAreTheNearestDoubles) {
-    struct Divided { int bar; int64_t numerator_of_p_minus_min; int64_t offset; int64_t step; int decimals; };
     // value = (offset + step * (p - min)) / 10^decimals
-    const Divided cases[] = {{5, 0, 1, 1, 2}, {9, 0, 100, 25, 3}, {11, 0, 0, 1, 3}, {13, 0, 1, 1, 2},
-                             {6, 0, 40, 1, 0}, {16, 0, 10, 10, 0}, {20, 0, 50, 50, 0}};
+    struct Divided { int bar; int64_t offset; int64_t step; int decimals; };
+    const Divided cases[] = {{5, 1, 1, 2},  {9, 100, 25, 3}, {11, 0, 1, 3},  {13, 1, 1, 2},
+                             {6, 40, 1, 0}, {16, 10, 10, 0}, {20, 50, 50, 0}};
     for (const Divided& c : cases) {
         for (int p = SliderMin(c.bar); p <= SliderMax(c.bar); ++p) {
             const int64_t n = c.offset + c.step * (p - SliderMin(c.bar));
@@ -138,8 +138,21 @@ TEST(SliderMapping, DividedValuesAreTheNearestDoubles) {
             EXPECT_EQ(SliderValue(c.bar, p), expected) << "bar " << c.bar << " position " << p;
         }
     }
-    // W4 adds 0.3 after the division: position 2 gives 0.025 + 0.3.
-    EXPECT_EQ(SliderValue(10, 2), 0.025 + 0.3);
+}
+
+// The other bars multiply by their step after the integer part, so their
+// values are those products, not always the doubles nearest the decimals
+// (W4 at 20 is 0.475 + 0.3, one unit in the last place above 0.775).
+TEST(SliderMapping, ScaledValuesFollowTheirOwnEvaluationOrder) {
+    struct Case { int bar, position; double value; };
+    const Case cases[] = {
+        {7, 13, 13 * 0.0025},  {8, 9, 9 * 0.025},          {10, 20, 0.475 + 0.3}, {10, 2, 0.025 + 0.3},
+        {12, 11, 12 * 0.025},  {14, 49, 48 * 0.0025},      {15, 35, 35 * 0.005},  {18, 11, 12 * 0.0005},
+        {25, 35, 35 * 0.01 + 0.6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SliderValue(c.bar, c.position), c.value) << "bar " << c.bar << " position " << c.position;
+    EXPECT_NE(SliderValue(10, 20), 0.775);
 }
 
 TEST(SliderMapping, CalculationPutsTheExampleValuesWhereTheyBelong) {
@@ -177,55 +190,97 @@ protected:
     FakeSliderHost host{s};
 };
 
+// The model's own fields of each bar's parameter: slider value, flag and
+// previous value.
+struct Fields {
+    double* value;
+    bool* flag;
+    double* prev;
+};
+Fields Of(ModelState& s, int bar) {
+    switch (bar) {
+    case 1: return {&s.P1_TB, &s.P1_TB_L, &s.P1_TB_PREV};
+    case 2: return {&s.P2_TB, &s.P2_TB_L, &s.P2_TB_PREV};
+    case 3: return {&s.P3_TB, &s.P3_TB_L, &s.P3_TB_PREV};
+    case 4: return {&s.P4_TB, &s.P4_TB_L, &s.P4_TB_PREV};
+    case 5: return {&s.PC1_TB, &s.PC1_TB_L, &s.PC1_TB_PREV};
+    case 6: return {&s.P22_TB, &s.P22_TB_L, &s.P22_TB_PREV};
+    case 7: return {&s.P17_TB, &s.P17_TB_L, &s.P17_TB_PREV};
+    case 8: return {&s.P18_TB, &s.P18_TB_L, &s.P18_TB_PREV};
+    case 9: return {&s.P19_TB, &s.P19_TB_L, &s.P19_TB_PREV};
+    case 10: return {&s.P5_TB, &s.P5_TB_L, &s.P5_TB_PREV};
+    case 11: return {&s.P21_TB, &s.P21_TB_L, &s.P21_TB_PREV};
+    case 12: return {&s.P10_TB, &s.P10_TB_L, &s.P10_TB_PREV};
+    case 13: return {&s.P16_TB, &s.P16_TB_L, &s.P16_TB_PREV};
+    case 14: return {&s.P14_TB, &s.P14_TB_L, &s.P14_TB_PREV};
+    case 15: return {&s.P15_TB, &s.P15_TB_L, &s.P15_TB_PREV};
+    case 16: return {&s.P7_TB, &s.P7_TB_L, &s.P7_TB_PREV};
+    case 17: return {&s.P8_TB, &s.P8_TB_L, &s.P8_TB_PREV};
+    case 18: return {&s.P9_TB, &s.P9_TB_L, &s.P9_TB_PREV};
+    case 19: return {&s.P11_TB, &s.P11_TB_L, &s.P11_TB_PREV};
+    case 20: return {&s.P13_TB, &s.P13_TB_L, &s.P13_TB_PREV};
+    case 21: return {&s.K9_TB, &s.K9_TB_L, &s.K9_TB_PREV};
+    case 25: return {&s.P31_TB, &s.SOLARMOD_TB_L, &s.P31_TB_PREV};
+    }
+    return {nullptr, nullptr, nullptr};
+}
+
 struct CaptionCase {
     int bar, position;
-    const char* caption;     // with every previous value 0
+    const char* caption;     // less the previous value in parentheses
     double value;
     const char* status;
 };
 
 TEST_F(SliderHandlers, EveryBarSetsFlagValueAndCaption) {
     const CaptionCase cases[] = {
-        {1, 7, "Min temperature T1 7 (0)", 7, "Last changed paramereter is T1"},
-        {2, 9, "Temperature T2 9 (0)", 9, "Last changed paramereter is T2"},
-        {3, 11, "Temperature T3 11 (0)", 11, "Last changed paramereter is T3"},
-        {4, 30, "Maximum temperature T4 30 (0)", 30, "Last changed paramereter is T4"},
-        {5, 7, "Critical growth rate Vcr 0.07 (0)", 0.07, "Last changed paramereter is Vcr"},
-        {6, 61, "Temperature sum Tbeg 100 (0)", 100, "Last changed paramereter is Tbeg"},
-        {7, 13, "Minimum soil moisture for tree growth, relative to saturated soil W1 0.0325 (0)", 0.0325,
+        {1, 7, "Min temperature T1 7", 7, "Last changed paramereter is T1"},
+        {2, 9, "Temperature T2 9", 9, "Last changed paramereter is T2"},
+        {3, 11, "Temperature T3 11", 11, "Last changed paramereter is T3"},
+        {4, 30, "Maximum temperature T4 30", 30, "Last changed paramereter is T4"},
+        {5, 7, "Critical growth rate Vcr 0.07", 0.07, "Last changed paramereter is Vcr"},
+        {6, 61, "Temperature sum Tbeg 100", 100, "Last changed paramereter is Tbeg"},
+        {7, 13, "Minimum soil moisture for tree growth, relative to saturated soil W1 0.0325", 0.0325,
          "Last changed paramereter is W1"},
-        {8, 9, "Soil moisture W2 0.225 (0)", 0.225, "Last changed paramereter is W2"},
-        {9, 2, "Soil moisture W3 0.125 (0)", 0.125, "Last changed paramereter is W3"},
-        {10, 2, "Soil moisture W4 0.325 (0)", 0.325, "Last changed paramereter is W4"},
-        {11, 3, "the rate of drenage water from soil q 0.003 (0)", 0.003, "Last changed paramereter is q"},
-        {12, 11, "Initial soil moisture W0 0.3 (0)", 0.3, "Last changed paramereter is W0"},
-        {13, 29, "Fraction of precip. penetrating soil (not caught by crown) C1 0.29 (0)", 0.29,
+        {8, 9, "Soil moisture W2 0.225", 0.225, "Last changed paramereter is W2"},
+        {9, 2, "Soil moisture W3 0.125", 0.125, "Last changed paramereter is W3"},
+        {10, 2, "Soil moisture W4 0.325", 0.325, "Last changed paramereter is W4"},
+        {11, 3, "the rate of drenage water from soil q 0.003", 0.003, "Last changed paramereter is q"},
+        {12, 11, "Initial soil moisture W0 0.3", 0.3, "Last changed paramereter is W0"},
+        {13, 29, "Fraction of precip. penetrating soil (not caught by crown) C1 0.29", 0.29,
          "Last changed paramereter is C1"},
-        {14, 49, "First coefficient for calculation of transpiration C2 0.12 (0)", 0.12,
+        {14, 49, "First coefficient for calculation of transpiration C2 0.12", 0.12,
          "Last changed paramereter is C2"},
-        {15, 35, "Second coefficient for calculation of transpiration C3 0.175 (0)", 0.175,
+        {15, 35, "Second coefficient for calculation of transpiration C3 0.175", 0.175,
          "Last changed paramereter is C3"},
-        {16, 2, "Sum of temperature for start soil melting Tm 20 (0)", 20, "Last changed paramereter is Tm"},
-        {17, 10, "First coefficient of soil melting Sm1 10 (0)", 10, "Last changed paramereter is Sm1"},
-        {18, 11, "Second coefficient of soil melting Sm2 0.006 (0)", 0.006, "Last changed paramereter is Sm2"},
-        {19, 30, "Maximum daily precipitation for saturated soil Pmax 30 (0)", 30,
+        {16, 2, "Sum of temperature for start soil melting Tm 20", 20, "Last changed paramereter is Tm"},
+        {17, 10, "First coefficient of soil melting Sm1 10", 10, "Last changed paramereter is Sm1"},
+        {18, 11, "Second coefficient of soil melting Sm2 0.006", 0.006, "Last changed paramereter is Sm2"},
+        {19, 30, "Maximum daily precipitation for saturated soil Pmax 30", 30,
          "Last changed paramereter is Pmax"},
-        {20, 3, "Root depth 150 (0)", 150, "Last changed paramereter is Root depth"},
-        {21, 7, "The period of sum temp. to start growth 7 (0)", 7, "The period of sum temp. to start growth"},
-        {25, 35, "Coefficient for solar modification 0.95 (0)", 0.95, ""},
+        {20, 3, "Root depth 150", 150, "Last changed paramereter is Root depth"},
+        {21, 7, "The period of sum temp. to start growth 7", 7, "The period of sum temp. to start growth"},
+        {25, 35, "Coefficient for solar modification 0.95", 0.95, ""},
     };
     ASSERT_EQ(std::size(cases), std::size(kSliderBars));
+    // Every bar's previous value differs, so each caption shows its own.
+    for (int bar : kSliderBars) *Of(s, bar).prev = bar + 0.5;
     for (const CaptionCase& c : cases) {
-        ASSERT_FALSE(SliderFlag(s, c.bar)) << "bar " << c.bar;
+        const Fields f = Of(s, c.bar);
+        ASSERT_FALSE(*f.flag) << "bar " << c.bar;
         host.SetPosition(c.bar, c.position);
         EXPECT_EQ(host.changes[c.bar], 1) << "bar " << c.bar;
-        EXPECT_TRUE(SliderFlag(s, c.bar)) << "bar " << c.bar;
-        EXPECT_DOUBLE_EQ(SliderStateValue(s, c.bar), c.value) << "bar " << c.bar;
-        EXPECT_EQ(host.captions[c.bar].toStdString(), c.caption);
+        EXPECT_TRUE(*f.flag) << "bar " << c.bar;
+        EXPECT_DOUBLE_EQ(*f.value, c.value) << "bar " << c.bar;
+        EXPECT_EQ(SliderFlag(s, c.bar), *f.flag);
+        EXPECT_EQ(SliderStateValue(s, c.bar), *f.value);
+        EXPECT_EQ(SliderPrevValue(s, c.bar), *f.prev);
+        EXPECT_EQ(host.captions[c.bar].toStdString(),
+                  c.caption + std::string(" (") + std::to_string(c.bar) + ".5)");
         EXPECT_EQ(SliderStatusText(c.bar).toStdString(), c.status);
     }
-    // Every flag belongs to its own bar: exactly the 22 are set, no other
-    // slider value moved, and nothing wrote the status label.
+    // Each bar found its own flag still clear (checked before its move), and
+    // no change handler writes the status label.
     EXPECT_TRUE(s.SOLARMOD_TB_L && s.K9_TB_L && s.PC1_TB_L && s.P13_TB_L);
     EXPECT_TRUE(host.status.isEmpty());
 }
