@@ -74,7 +74,7 @@ void ConsoleRun100Years(benchmark::State& state) {
     }
     state.counters["table_bytes"] = static_cast<double>(site.TableBytes());
 }
-BENCHMARK(ConsoleRun100Years)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(ConsoleRun100Years)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 
 void ConsoleApplication100Years(benchmark::State& state) {
     HundredYearCase::Get();
@@ -93,7 +93,7 @@ void ConsoleApplication100Years(benchmark::State& state) {
     }
     out.Close();
 }
-BENCHMARK(ConsoleApplication100Years)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(ConsoleApplication100Years)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 
 } // namespace
 

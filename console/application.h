@@ -11,6 +11,13 @@
 // CR LF, and an input/output error left recorded silences it. Nothing is
 // written to standard error.
 //
+// The exception report names the place of a raised error by the entry
+// address of the routine it came out of, as far as the application knows it:
+// tolvik::GROWTH for everything the model run raises or leaves recorded,
+// else the framework's run step. It varies from run to run (the program is
+// loaded at a random address) and nothing reads it. An error reported
+// without being raised (an option error) shows sixteen zeros.
+//
 // Exit codes: 0 after a run that wrote both tables and after the usage line;
 // 1 after an option error, an error raised by the run, a "parameters new.par"
 // that could not be read, an input/output error the run left recorded (a
