@@ -13,10 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "model/parameters.h"
 #include "model/state.h"
 #include "rtl/errors.h"
 #include "rtl/textfile.h"
+#include "tests/model/run_fixture.h"
 #include "window/dialogs.h"
+#include "window/graphform.h"
+#include "window/mainform.h"
+#include "window/sliders.h"
 
 namespace {
 
@@ -547,6 +552,128 @@ TEST_F(SaveResultTest, TargetThatCannotBeWrittenIsReported) {
     Save(s, Path("ok.par"), source);
     ExpectConfirmed(Path("ok.par"));
     EXPECT_EQ(ReadBytes(Path("ok.par")), JoinCrLf(FixtureExpected()));
+}
+
+// The run reads the saved file back: every value as written, line 3 as FILT.
+TEST_F(SaveResultTest, TheRunReadsTheSavedFileBack) {
+    ModelState s = FixtureState();
+    const std::string source = Path("current.par");
+    FixtureSource().Write(source);
+    const std::string target = Path("tuned.par");
+    Save(s, target, source);
+    ExpectConfirmed(target);
+
+    ModelState fresh;
+    tolvik::PARAMETER_SET set;
+    ASSERT_TRUE(tolvik::READ_PARAMETER_FILE(fresh, target, set));
+    EXPECT_EQ(fresh.FILT, s.FILT);
+    // Values as written: 4 decimals in the P block, 2 in KC, PC and PS.
+    tolvik::ARRAY30 p = s.P_RES;
+    p[4] = 0.1235;
+    p[5] = 12345.678;
+    p[24] = 0.9877;
+    EXPECT_EQ(set.P, p);
+    EXPECT_EQ(set.K, s.K_RES);
+    EXPECT_EQ(set.KC, s.KC_RES);
+    tolvik::REAL20 pc = s.PC_RES;
+    pc[2] = 2.68;
+    pc[4] = 123.46;
+    EXPECT_EQ(set.PC, pc);
+    tolvik::REAL10 ps = s.PS_RES;
+    ps[2] = 0.13;
+    EXPECT_EQ(set.PS, ps);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(set.KS[i], static_cast<int32_t>(s.KS_RES[i])) << "KS" << i;
+}
+
+namespace tf = tolvik::testing;
+
+// Bars moved and rerun, the result saved, and the saved file taken by a new
+// CALCULATION in a fresh window: the bars stand where they stood and the run
+// gives the same index, statistics and tables.
+TEST(SaveResultRoundTrip, SavedFileReproducesTheBarsAndTheRun) {
+    tf::TempFolder dir;
+    tf::WorkingFolder cwd{dir.path()};
+    tf::SeparatorGuard separator;
+    const std::string par = dir.str() + "site.par";
+    const std::string cli = dir.str() + "clim/birch1990.cli";
+    const std::string crn = dir.str() + "birch.crn";
+    tf::write_file(par, tf::parameter_text(tf::Parameters()));
+    tf::write_climate(dir.path() / "clim", "birch", 1990, 1994);
+    tf::write_file(crn, tf::chronology_text(1985, 1995));
+    const std::string saved = dir.str() + "tuned.par";
+
+    auto calculate = [&](tolvik::TMainform& form, const std::string& parameter_file) {
+        form.Edit1->SetText(Q(parameter_file));
+        form.Edit2->SetText(Q(cli));
+        form.Edit5->SetText(Q(crn));
+        form.Edit7->SetText("60.5");
+        form.Edit8->SetText("1994");
+        form.Button7->Click();
+    };
+    auto positions = [](const tolvik::TMainform& form) {
+        std::vector<int> out;
+        for (int bar : tolvik::kSliderBars) out.push_back(form.Position(bar));
+        return out;
+    };
+
+    ModelState first;
+    FakeDialogs first_dialogs;
+    tolvik::TGraphform first_graph{first, first_dialogs};
+    tolvik::TMainform first_form{first, first_graph, first_dialogs};
+    calculate(first_form, par);
+    ASSERT_TRUE(first_dialogs.errors.empty()) << first_dialogs.errors[0].toStdString();
+    // Move bars of every kind (temperature, moisture, rate, period, solar) and rerun.
+    const std::vector<std::pair<int, int>> moves = {{1, +2}, {5, +3}, {10, -2}, {12, +1}, {13, -5},
+                                                    {14, +7}, {21, +1}, {25, -4}, {11, +1}};
+    for (auto [bar, step] : moves) {
+        const int before = first_form.Position(bar);
+        first_form.SetPosition(bar, before + step);
+        ASSERT_NE(first_form.Position(bar), before) << "bar " << bar;
+    }
+    tolvik::MUP(first, first_graph);
+    ASSERT_TRUE(first_dialogs.errors.empty()) << first_dialogs.errors[0].toStdString();
+    ASSERT_GE(first.completed_runs, 2);
+    first_dialogs.answer = Q(saved);
+    first_form.Button8->Click();
+    ASSERT_TRUE(first_dialogs.errors.empty());
+    ASSERT_FALSE(first_dialogs.boxes.empty());
+    EXPECT_EQ(first_dialogs.boxes.back().first, Q("Changing in parameters is saved in" + saved));
+    const std::vector<int> first_positions = positions(first_form);
+
+    ModelState second;
+    FakeDialogs second_dialogs;
+    tolvik::TGraphform second_graph{second, second_dialogs};
+    tolvik::TMainform second_form{second, second_graph, second_dialogs};
+    calculate(second_form, saved);
+    ASSERT_TRUE(second_dialogs.errors.empty()) << second_dialogs.errors[0].toStdString();
+    ASSERT_TRUE(second_dialogs.boxes.empty()) << second_dialogs.boxes[0].first.toStdString();
+
+    EXPECT_EQ(positions(second_form), first_positions);
+    for (int bar : tolvik::kSliderBars)
+        EXPECT_EQ(tolvik::SliderStateValue(second, bar), tolvik::SliderStateValue(first, bar)) << "bar " << bar;
+    EXPECT_EQ(second.P_RES, first.P_RES);
+    EXPECT_EQ(second.K_RES, first.K_RES);
+    EXPECT_EQ(second.KC_RES, first.KC_RES);
+    EXPECT_EQ(second.PC_RES, first.PC_RES);
+    EXPECT_EQ(second.PS_RES, first.PS_RES);
+    EXPECT_EQ(second.KS_RES, first.KS_RES);
+    EXPECT_EQ(second.FILT, first.FILT);
+    EXPECT_EQ(second.NUM, first.NUM);
+    EXPECT_EQ(second.GR_MIDDLE, first.GR_MIDDLE);
+    EXPECT_EQ(second.ANOTHER_GR_MIDDLE, first.ANOTHER_GR_MIDDLE);
+    EXPECT_EQ(second.C_COEF, first.C_COEF);
+    EXPECT_EQ(second.SYNCH, first.SYNCH);
+    EXPECT_EQ(second.RMSE_COEF, first.RMSE_COEF);
+    // The yearly and daily tables of the two runs, byte for byte.
+    const tf::fs::path first_results = dir.path() / "site result";
+    const tf::fs::path second_results = dir.path() / "tuned result";
+    int tables = 0;
+    for (const auto& entry : tf::fs::directory_iterator(first_results)) {
+        ++tables;
+        EXPECT_EQ(tf::read_file(second_results / entry.path().filename()), tf::read_file(entry.path()))
+            << entry.path().filename();
+    }
+    EXPECT_GT(tables, 0);
 }
 
 TEST(SaveResultTexts, BuiltInDescriptionsAreCutTo50Characters) {
