@@ -15,10 +15,9 @@ which=${1:-all}
 
 # The window tests run without a display.
 export QT_QPA_PLATFORM=offscreen
-# Sanitizer reports: stop at the first undefined behaviour, keep leak
-# detection but pass over what the system libraries under Qt keep until exit.
+# Sanitizer reports: leaks are errors too; stop at the first undefined
+# behaviour with its stack.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
