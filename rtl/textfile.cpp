@@ -74,7 +74,7 @@ struct TextFile::Impl {
     int fd = -1;
     Mode mode = Mode::Closed;
     bool is_stdout = false;
-    std::vector<char> buf;   // output: pending bytes; input: bytes read ahead
+    std::string buf;         // output: pending bytes; input: bytes read ahead
     std::size_t pos = 0;     // input: next byte in buf
     bool source_done = false; // input: read() reported the end
     int read_error = 0;       // input: code of a failed read(), reported once
@@ -187,7 +187,12 @@ int open_file(const std::string& name, int flags) {
 void TextFile::Reset() {
     if (!enter(checked_)) return;
     if (impl_->is_stdout) { fail(checked_, 104); return; }
-    if (impl_->mode != Impl::Mode::Closed) impl_->close_fd();
+    if (impl_->mode != Impl::Mode::Closed) {
+        // Reopening closes first; a write that fails on the way out is
+        // this operation's error.
+        int code = impl_->close_fd();
+        if (code != 0) { fail(checked_, code); return; }
+    }
     if (name_.empty()) { fail(checked_, 2); return; }
     int fd = open_file(name_, O_RDONLY);
     if (fd < 0) { fail(checked_, open_error_code(errno, name_)); return; }
@@ -208,7 +213,10 @@ void TextFile::Reset() {
 namespace {
 
 void open_for_output(TextFile::Impl& impl, const std::string& name, bool checked, int flags) {
-    if (impl.mode != TextFile::Impl::Mode::Closed) impl.close_fd();
+    if (impl.mode != TextFile::Impl::Mode::Closed) {
+        int code = impl.close_fd();
+        if (code != 0) { fail(checked, code); return; }
+    }
     if (name.empty()) { fail(checked, 3); return; }
     int fd = open_file(name, flags);
     if (fd < 0) { fail(checked, open_error_code(errno, name)); return; }
@@ -359,8 +367,9 @@ bool can_write(TextFile::Impl& impl, bool checked) {
     return true;
 }
 
-void put(TextFile::Impl& impl, bool checked, std::string_view text) {
-    impl.buf.insert(impl.buf.end(), text.begin(), text.end());
+// Passes what was appended to the buffer on when the buffer is full (at
+// once for standard output).
+void written(TextFile::Impl& impl, bool checked) {
     if (impl.is_stdout || impl.buf.size() >= kBufferSize) {
         int code = impl.flush();
         if (code != 0) fail(checked, code);
@@ -371,22 +380,26 @@ void put(TextFile::Impl& impl, bool checked, std::string_view text) {
 
 void TextFile::Write(std::string_view text) {
     if (!can_write(*impl_, checked_)) return;
-    put(*impl_, checked_, text);
+    impl_->buf.append(text);
+    written(*impl_, checked_);
 }
 
 void TextFile::WriteInt(int64_t value, int width) {
     if (!can_write(*impl_, checked_)) return;
-    put(*impl_, checked_, FormatInt(value, width));
+    AppendInt(impl_->buf, value, width);
+    written(*impl_, checked_);
 }
 
 void TextFile::WriteReal(double value, int width, int decimals) {
     if (!can_write(*impl_, checked_)) return;
-    put(*impl_, checked_, FormatReal(value, width, decimals));
+    AppendReal(impl_->buf, value, width, decimals);
+    written(*impl_, checked_);
 }
 
 void TextFile::WriteLn() {
     if (!can_write(*impl_, checked_)) return;
-    put(*impl_, checked_, "\r\n");
+    impl_->buf.append("\r\n");
+    written(*impl_, checked_);
 }
 
 TextFile& TextFile::StdOut() {

@@ -78,6 +78,30 @@ TEST(FloatingPoint, CheckSeesArithmeticDoneBeforeIt) {
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), 0);
 }
 
+// A result used only after the test, on one branch: the compiler must not
+// move the division past the test to that branch.
+__attribute__((noinline)) double divide_between_checks(double a, double b, bool use) {
+    rtl::ClearFPErrors();
+    double r = a / b;
+    rtl::CheckFPErrors();
+    return use ? r : 0.0;
+}
+
+__attribute__((noinline)) int truncate_between_checks(double a, double b, bool use) {
+    rtl::ClearFPErrors();
+    int r = static_cast<int>(a * b); // out of range: invalid operation
+    rtl::CheckFPErrors();
+    return use ? r : 0;
+}
+
+TEST(FloatingPoint, ArithmeticStaysBeforeTheTest) {
+    EXPECT_THROW(g_sink[0] = divide_between_checks(g_one, g_zero, true), rtl::EDivByZero);
+    EXPECT_THROW(g_sink[0] = divide_between_checks(g_one, g_zero, false), rtl::EDivByZero);
+    EXPECT_EQ(divide_between_checks(g_one, 4.0, true), 0.25);
+    EXPECT_THROW(g_sink[0] = truncate_between_checks(g_big, 1e-200 * g_one, true), rtl::EInvalidOp);
+    EXPECT_EQ(truncate_between_checks(g_big, 1e-300 * g_one, true), 100000000);
+}
+
 TEST(FloatingPoint, ClearForgetsEarlierErrors) {
     g_sink[0] = g_one / g_zero;
     rtl::ClearFPErrors();

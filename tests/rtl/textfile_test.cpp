@@ -421,6 +421,16 @@ TEST_F(TextFileTest, DiskFullIsReported) {
         EXPECT_EQ(rtl::IOResult(), 101);
     }
     {
+        // Reopening a file closes it first and reports what failed there.
+        rtl::TextFile f;
+        f.Assign("/dev/full");
+        f.Rewrite();
+        f.Write("lost");
+        f.Assign(path("next.txt"));
+        EXPECT_EQ(code_of([&] { f.Rewrite(); }), 101);
+        EXPECT_FALSE(f.is_open());
+    }
+    {
         // A table larger than the buffer fails while it is written.
         rtl::TextFile f;
         f.Assign("/dev/full");
