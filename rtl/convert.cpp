@@ -26,8 +26,6 @@ char g_decimal_separator = '.';
 // the decimal separator to "." stays readable.
 char thousand_for(char decimal) { return decimal == '.' ? ',' : '.'; }
 
-// A finite double's first 17 significant digits (nearest, ties to even)
-// and the decimal exponent of the first one: |value| = 0.D × 10^(exp+1).
 // The dropped digits round the kept ones away from zero when the first is
 // 5 or more, or when they are a 4, then one or more 9s, then an 8 or a 9,
 // then one last digit.
@@ -111,7 +109,7 @@ std::string general(double value, int precision, char separator) {
             out += s.substr(1);
         }
         out += 'E';
-        out += std::to_string(exp);
+        out += IntToStr(exp);
     }
     return out;
 }
@@ -463,7 +461,7 @@ bool ParseRealText(std::string_view text, double& value) {
             if (exp < 100000000) exp = exp * 10 + (text[i] - '0');
         if (eneg) exp = -exp;
         canon += 'e';
-        canon += std::to_string(exp);
+        canon += IntToStr(exp);
     }
     if (i != n) return false;
     if (!seen_nonzero) { value = neg ? -0.0 : 0.0; return true; }

@@ -21,7 +21,9 @@ std::string io_error_message(int code) {
     default: break;
     }
     // "Unknown Run-Time error : %3.3d": at least three digits, zero-padded.
-    std::string digits = std::to_string(code < 0 ? -code : code);
+    std::string digits;
+    for (long v = code < 0 ? -static_cast<long>(code) : code; digits.empty() || v > 0; v /= 10)
+        digits.insert(digits.begin(), static_cast<char>('0' + v % 10));
     while (digits.size() < 3) digits.insert(digits.begin(), '0');
     return "Unknown Run-Time error : " + std::string(code < 0 ? "-" : "") + digits;
 }
