@@ -152,6 +152,16 @@ void write_digits(uint32_t v, char* out, int count) {
     if (i == 1) out[0] = static_cast<char>('0' + v % 10);
 }
 
+// The `count` last decimal digits of v, with leading zeros.
+void write_digits64(uint64_t v, char* out, int count) {
+    while (count > 9) {
+        write_digits(static_cast<uint32_t>(v % 100000000U), out + count - 8, 8);
+        v /= 100000000U;
+        count -= 8;
+    }
+    write_digits(static_cast<uint32_t>(v), out, count);
+}
+
 // m × 10^s / 2^shift, rounded to nearest, ties to even.
 uint64_t scaled_round(uint64_t m, int s, int shift) {
     u128 p = static_cast<u128>(m) * pow10_128(s);
@@ -241,16 +251,19 @@ void AppendReal(std::string& out, double value, int width, int decimals) {
         // keep < 0: the first dropped digit is a zero; nothing is kept.
     }
     char kept_digits[24];
-    const int kept_len = kept == 0 ? 0
-        : static_cast<int>(std::to_chars(kept_digits, kept_digits + sizeof kept_digits, kept).ptr -
-                           kept_digits);
-    if (kept == 0) zeros = 0;
-    long total_digits = kept_len + zeros;
-    long pad_zeros = 0;
-    if (total_digits < decimals + 1) {
-        pad_zeros = decimals + 1 - total_digits;
-        total_digits = decimals + 1;
+    int kept_len = 0;
+    if (kept != 0) {
+        kept_len = 1;
+        while (kept_len < 20 && kept >= kPow10[kept_len]) ++kept_len;
+        write_digits64(kept, kept_digits, kept_len);
+    } else {
+        zeros = 0;
     }
+    // The digits are kept_digits then `zeros` zeros; with fewer than
+    // decimals + 1 of them the number is "0." and leading zeros.
+    const long digits_len = kept_len + zeros;
+    const bool below_one = digits_len < decimals + 1;
+    const long total_digits = below_one ? decimals + 1 : digits_len;
     const bool negative = value < 0;
     const long len = (negative ? 1 : 0) + total_digits + (decimals > 0 ? 1 : 0);
     const long blanks = width > len ? width - len : 0;
@@ -265,18 +278,34 @@ void AppendReal(std::string& out, double value, int width, int decimals) {
         p += blanks;
     }
     if (negative) *p++ = '-';
-    // The digit sequence is pad_zeros zeros, the kept digits, then `zeros`
-    // zeros; the point goes before its last `decimals` digits.
-    const long int_len = total_digits - decimals;
-    long pos = 0;
-    auto emit = [&](char c) {
-        if (pos == int_len) *p++ = '.';
-        *p++ = c;
-        ++pos;
-    };
-    for (long i = 0; i < pad_zeros; ++i) emit('0');
-    for (long i = 0; i < kept_len; ++i) emit(kept_digits[i]);
-    for (long i = 0; i < zeros; ++i) emit('0');
+    if (below_one) {
+        *p++ = '0';
+        if (decimals > 0) {
+            *p++ = '.';
+            const long lead = decimals - digits_len;
+            std::memset(p, '0', static_cast<std::size_t>(lead));
+            p += lead;
+            std::memcpy(p, kept_digits, static_cast<std::size_t>(kept_len));
+            p += kept_len;
+            std::memset(p, '0', static_cast<std::size_t>(zeros));
+        }
+    } else if (zeros == 0) {
+        const long int_len = kept_len - decimals;
+        std::memcpy(p, kept_digits, static_cast<std::size_t>(int_len));
+        p += int_len;
+        if (decimals > 0) {
+            *p++ = '.';
+            std::memcpy(p, kept_digits + int_len, static_cast<std::size_t>(decimals));
+        }
+    } else {
+        // A large value: 17 digits, zeros, and the point among the zeros
+        // or at their end.
+        const long int_len = digits_len - decimals;
+        for (long i = 0; i < digits_len; ++i) {
+            if (i == int_len) *p++ = '.';
+            *p++ = i < kept_len ? kept_digits[i] : '0';
+        }
+    }
     out.append(start, size);
 }
 

@@ -144,6 +144,64 @@ TEST(FormatReal, SeventeenDigitsAgreeWithToChars) {
     check(1.7976931348623157e308);
 }
 
+// The rule written out plainly on the 17-digit text of to_chars: the
+// writer's integer arithmetic must give the same text for every value,
+// width and number of decimals.
+std::string reference_real(double value, int width, int decimals) {
+    char sci[40];
+    auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 16);
+    std::string s(sci, res.ptr);
+    std::string digits = s.substr(0, 1) + s.substr(2, 16);
+    int exp = std::atoi(s.c_str() + 19);
+    if (value == 0) exp = 0;
+    // Digit string with the point after position exp + 1, padded with zeros
+    // on both sides so that every needed place exists.
+    const int lead = exp < 0 ? -exp : 0;
+    std::string all = std::string(static_cast<std::size_t>(lead + 1), '0') + digits +
+                      std::string(static_cast<std::size_t>(decimals + 40), '0');
+    const int point = 1 + lead + exp + 1; // index in `all` where the decimals start
+    std::string kept = all.substr(0, static_cast<std::size_t>(point + decimals));
+    std::string dropped = all.substr(static_cast<std::size_t>(point + decimals));
+    // Only the 17 digits count as dropped digits, not the padding after them.
+    const std::size_t end17 = static_cast<std::size_t>(1 + lead + 17);
+    const std::size_t cut = static_cast<std::size_t>(point + decimals);
+    dropped = cut < end17 ? all.substr(cut, end17 - cut) : std::string();
+    bool up = !dropped.empty() && dropped[0] >= '5';
+    if (!up && dropped.size() >= 4 && dropped[0] == '4' &&
+        (dropped[dropped.size() - 2] == '8' || dropped[dropped.size() - 2] == '9') &&
+        dropped.find_first_not_of('9', 1) >= dropped.size() - 2)
+        up = true;
+    if (up) {
+        int i = static_cast<int>(kept.size()) - 1;
+        while (kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
+        ++kept[static_cast<std::size_t>(i)];
+    }
+    std::string int_part = kept.substr(0, kept.size() - static_cast<std::size_t>(decimals));
+    int_part.erase(0, std::min(int_part.find_first_not_of('0'), int_part.size() - 1));
+    std::string out = (value < 0 ? "-" : "") + int_part;
+    if (decimals > 0) out += "." + kept.substr(kept.size() - static_cast<std::size_t>(decimals));
+    if (static_cast<int>(out.size()) < width) out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
+    return out;
+}
+
+TEST(FormatReal, AgreesWithThePlainRule) {
+    std::mt19937_64 rng(271828);
+    std::uniform_real_distribution<double> mant(-10.0, 10.0);
+    std::uniform_int_distribution<int> expo(-12, 22);
+    std::uniform_int_distribution<int> dec(0, 12);
+    std::uniform_int_distribution<int> wid(0, 14);
+    for (int i = 0; i < 200000; ++i) {
+        double v = mant(rng) * std::pow(10.0, expo(rng));
+        if (i % 4 == 0) v = std::round(v * 1000.0) / 1000.0; // values near the cut
+        if (i % 8 == 1) v = std::nextafter(std::round(v * 8.0) / 8.0, 0.0);
+        int d = dec(rng), w = wid(rng);
+        ASSERT_EQ(rtl::FormatReal(v, w, d), reference_real(v, w, d)) << v << ":" << w << ":" << d;
+    }
+    for (double v : {0.0, 1e-300, 5e-324, 0.5, 9.5, 99.95, 999999.5, 1e17, 1e22, 123456789.125})
+        for (int d = 0; d <= 20; ++d)
+            ASSERT_EQ(rtl::FormatReal(v, 0, d), reference_real(v, 0, d)) << v << "::" << d;
+}
+
 TEST(FormatReal, NonFiniteRaisesTheFloatingPointError) {
     EXPECT_THROW(rtl::FormatReal(std::nan(""), 8, 2), rtl::EInvalidOp);
     EXPECT_THROW(rtl::FormatReal(HUGE_VAL, 8, 2), rtl::EOverflow);
