@@ -247,8 +247,17 @@ TEST(Season, StartAndEndCases) {
         // end that fires on day 40 is accepted.
         {"withdrawn then accepted", {{4, 0}, {26, 10}, {5, 2}, {3, 10}, {12, 2}}, 50, 5, 39, 29 + 6 * 0.2, 6, 29,
          (39 + 50) * 12 / 2},
-        // The last day is warm: every end is withdrawn, the last one counts.
-        {"every end withdrawn", {{4, 0}, {26, 10}, {9, 2}, {1, 10}}, 40, 5, 38, 26 + 8 * 0.2, 8, 26, 38 + 39 + 40},
+        // The last day's running sum equals P[22]: every end is withdrawn,
+        // the last one counts.
+        {"every end withdrawn", {{4, 0}, {26, 10}, {9, 2}, {1, 5}}, 40, 5, 38, 26 + 8 * 0.2, 8, 26, 38 + 39 + 40},
+        // Days whose rate equals the critical rate (31 and 33) do not count
+        // as below it: the end fires on day 35, the first day that follows
+        // two days below it.
+        {"rate equal to the critical rate", {{4, 0}, {26, 10}, {1, 3}, {1, 2}, {1, 3}, {7, 2}}, 40, 5, 34,
+         26 + 0.3 + 0.2 + 0.3 + 0.2, 4, 26, (34 + 40) * 7 / 2},
+        // A running sum equal to P[22] does not start it; day 10 takes the
+        // lump 0.6 x (1 + ... + 10).
+        {"start needs a sum above P[22]", {{10, 5}, {30, 10}}, 40, 11, 0, pc1, 0, 0, 40 * 41 / 2 - 10 + 33},
         // Warm to the end: no season end.
         // Day 4 holds the winter lump 0.6 x (1 + 2 + 3 + 4) in place of its 4.
         {"no end", {{4, 0}, {36, 10}}, 40, 5, 0, pc1, 0, 0, 40 * 41 / 2 - 4 + 6},
@@ -389,6 +398,7 @@ TEST(Thaw, DepthCases) {
         double P7, P8, P9, P13;
         std::vector<std::pair<int, double>> spells;
         std::vector<std::pair<int, double>> depths; // (day, depth)
+        int M = 0;                                  // 0: 40 days
     };
     const Case cases[] = {
         // Window 7..17 is the first to reach 20 (seven days of 3): frozen to
@@ -401,6 +411,10 @@ TEST(Thaw, DepthCases) {
         {"shrinks", 20, 0.5, 0, 5, {{10, 0}, {7, 3}, {1, -10}, {22, 3}}, {{18, 1.5}, {19, 0}, {20, 1.5}}},
         // No window within the year reaches P[7]: frozen all year.
         {"frozen all year", 1000, 0.5, 0, 5, {{40, 3}}, {{1, 0}, {20, 0}, {40, 0}}},
+        // Late in a leap year: the window 296..306 is the first to reach 20.
+        {"late window", 20, 0.5, 0, 5, {{299, 0}, {67, 3}}, {{306, 0}, {307, 1.5}, {366, 5}}, 366},
+        // The last window within the cells ends on day 366: frozen to the end.
+        {"last window", 20, 0.5, 0, 5, {{359, 0}, {7, 3}}, {{365, 0}, {366, 0}}, 366},
         // P[7] <= 0: day 1 has depth 0, the recurrence runs from day 2.
         {"no frozen day", 0, 0.5, 0, 5, {{40, 4}}, {{1, 0}, {2, 2}, {3, 4}, {4, 5}}},
         // Also when the first windows are colder than P[7] (a search would
@@ -410,7 +424,8 @@ TEST(Thaw, DepthCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder dir;
-        GRRT50_INPUT in = season_year(dir.file("thaw.dat"), c.spells, 40);
+        const int M = c.M ? c.M : 40;
+        GRRT50_INPUT in = season_year(dir.file("thaw.dat"), c.spells, M);
         in.K[1] = 1;
         in.P[7] = c.P7, in.P[8] = c.P8, in.P[9] = c.P9, in.P[13] = c.P13;
         ModelState s;
@@ -420,7 +435,7 @@ TEST(Thaw, DepthCases) {
         GRRT50(s, in, GR, out, &days);
         for (const auto& [day, depth] : c.depths) EXPECT_DOUBLE_EQ(days.DEP[day], depth) << "day " << day;
         // A day without thawed soil has moisture rate 0.
-        for (int i = 1; i < 40; ++i)
+        for (int i = 1; i < M; ++i)
             if (days.DEP[i] == 0) {
                 EXPECT_EQ(days.SM_DOUBLE[i], 0) << i;
             }
