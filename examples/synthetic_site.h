@@ -205,7 +205,7 @@ inline std::vector<std::string> ConsoleParameterLines(const Parameters& p, const
 
 // --- Weather ---------------------------------------------------------------
 
-// splitmix64: small, fully specified, the same numbers on every machine.
+// splitmix64: small, integer only, the same numbers on every machine.
 class Random {
 public:
     explicit Random(uint64_t seed) : state_(seed) {}

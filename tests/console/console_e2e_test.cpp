@@ -57,7 +57,7 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
     }
 }
 
-// A folder with the case the Part's example names: the first climate file
+// A folder with a three-year birch case: the first climate file
 // clim/birch1990.cli (given with the folder's full path), the last year
 // 1992, every climate file present, a chronology of 1985 to 1996.
 class ConsoleRun : public ::testing::Test {
