@@ -56,7 +56,12 @@ void L_Y(ModelState& s, const std::string& YEAR_STR) {
 }
 
 std::string CLIMATE_FILE_NAME(const std::string& PATHCLI, const std::string& AREANAME, int32_t Y) {
-    return PATHCLI + AREANAME + rtl::IntToStr(Y) + ".cli";
+    // The folder may have been written with "\" (a name typed on Windows);
+    // the names we build use "/".
+    std::string folder = PATHCLI;
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    return folder + AREANAME + rtl::IntToStr(Y) + ".cli";
 }
 
 void INTPOL(const ModelState& s, const ARRAY366& X, int32_t& M1, int32_t& M2) {

@@ -40,7 +40,8 @@ void NOOF(const std::string& PATH, std::string& PATHCLI, std::string& FILECLI);
 // not an integer.
 void L_Y(ModelState& s, const std::string& YEAR_STR);
 
-// The name of year Y's climate file: PATHCLI + AREANAME + Y + ".cli".
+// The name of year Y's climate file: PATHCLI + AREANAME + Y + ".cli", the
+// folder's separators written as "/".
 std::string CLIMATE_FILE_NAME(const std::string& PATHCLI, const std::string& AREANAME, int32_t Y);
 
 // First and last usable day of a daily series of s.LEAP_YEAR days (a value

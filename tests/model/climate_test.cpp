@@ -37,7 +37,8 @@ TEST(ClimateNames, FolderStemYearAndNextYearsFile) {
         L_Y(s, c.path);
         EXPECT_EQ(s.LEAP_YEAR, c.leap) << c.path;
     }
-    EXPECT_EQ(CLIMATE_FILE_NAME("D:\\sites\\", "birch", 1951), "D:\\sites\\birch1951.cli");
+    EXPECT_EQ(CLIMATE_FILE_NAME("D:\\sites\\", "birch", 1951), "D:/sites/birch1951.cli");
+    EXPECT_EQ(CLIMATE_FILE_NAME("clim/", "birch", 1951), "clim/birch1951.cli");
     EXPECT_EQ(CLIMATE_FILE_NAME("", "birch", 1952), "birch1952.cli");
 }
 
