@@ -216,6 +216,13 @@ bool GROWTH(ModelState& s, Display& display, const std::string& FILENAME_1, cons
 
     in.PATH = PATH;
     in.FILENAME_4 = FILENAME_4;
+    // The first year is taken before the last year's text is converted, so a
+    // run that stops at a bad last year has already stored it.
+    {
+        std::string PATHCLI, FILECLI;
+        NOOF(PATH, PATHCLI, FILECLI);
+        s.BEGYEAR = year_of_stem(FILECLI);
+    }
     in.ENDYEAR = rtl::StrToInt(ENDYEAR_STR);
     RUN_YEARS(s, display, DesktopRunConfig(), in, set);
     return true;

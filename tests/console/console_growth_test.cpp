@@ -122,8 +122,11 @@ TEST_F(ConsoleRunTest, SameResultsAsTheDesktopRun) {
     EXPECT_EQ(c[2].substr(9), d[2].substr(6));
     EXPECT_EQ(c[3].substr(9), d[3].substr(8));
     EXPECT_EQ(c[4].substr(9), d[4].substr(8));
-    for (std::size_t i = 0; i < c.size(); ++i)
-        if (i < 2 || i > 4) EXPECT_EQ(c[i], d[i]) << i;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        if (i < 2 || i > 4) {
+            EXPECT_EQ(c[i], d[i]) << i;
+        }
+    }
 }
 
 TEST_F(ConsoleRunTest, MissingChronologyIsRaised) {

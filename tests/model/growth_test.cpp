@@ -650,5 +650,97 @@ TEST_F(RunTest, BadLastYearOrChronologyEndTheRun) {
     EXPECT_TRUE(display.calls.empty());
 }
 
+// What a run that stops leaves behind: the values of the steps it carried
+// out are replaced, everything else keeps the values of the run before.
+TEST_F(RunTest, StoppedRunKeepsWhatItsEarlierStepsStored) {
+    write_climate(clim, "birch", 1990, 1993);
+    ASSERT_TRUE(run(1991, 1992));
+    const ModelState before = s;
+    const fs::path daily_1993 = result_folder() / "birch rate 1990 - 1993.dat";
+    struct Case {
+        std::string name, latitude, chronology, last_year;
+        bool daily_table_blocked;
+        std::string kind;
+        int begyear, endyear, jj1, num;
+    };
+    const Case cases[] = {
+        {"latitude not a number", "5x", crn, "1993", false, "EConvertError", 1991, 1992, 2, 2},
+        {"last year not a number", "55", crn, "19x3", false, "EConvertError", 1990, 1992, 2, 2},
+        {"last year before the first", "55", crn, "1989", false, "Exception", 1990, 1992, 2, 2},
+        {"chronology missing", "55", tmp.str() + "none.crn", "1993", false, "EInOutError", 1990, 1993, 4, 0},
+        {"daily table cannot be written", "55", crn, "1993", true, "EInOutError", 1990, 1993, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s = before;
+        display.clear();
+        fs::remove_all(daily_1993);
+        if (c.daily_table_blocked) fs::create_directories(daily_1993);  // a folder in the table's place
+        try {
+            GROWTH(s, display, par, clim + "birch1990.cli", c.chronology, c.latitude, c.last_year);
+            ADD_FAILURE() << "no error";
+        } catch (const rtl::Error& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+        }
+        EXPECT_EQ(s.EDIT5TEXT, c.chronology);
+        EXPECT_EQ(s.EDIT7TEXT, c.latitude);
+        EXPECT_EQ(s.EDIT8TEXT, c.last_year);
+        EXPECT_EQ(s.BEGYEAR, c.begyear);
+        EXPECT_EQ(s.ENDYEAR, c.endyear);
+        EXPECT_EQ(s.JJ1, c.jj1);
+        EXPECT_EQ(s.NUM, c.num);
+        if (c.num == 1) {
+            EXPECT_EQ(s.YEARS_ARRAY[1], 1990);
+        }
+        // Nothing after the failing step: no index, no statistics, no
+        // display, no yearly table, no previous values.
+        EXPECT_EQ(s.ANOTHER_GR_MIDDLE, before.ANOTHER_GR_MIDDLE);
+        EXPECT_EQ(s.C_COEF, before.C_COEF);
+        EXPECT_EQ(s.OLD_COEF, before.OLD_COEF);
+        EXPECT_EQ(s.P1_TB_PREV, before.P1_TB_PREV);
+        EXPECT_EQ(s.completed_runs, 1);
+        EXPECT_TRUE(display.calls.empty());
+        EXPECT_FALSE(fs::exists(result_folder() / "birch 1990 - 1993.dat"));
+    }
+}
+
+// A first climate file typed with "\" between its folders, relative to the
+// working folder: every year's file, the first one included, is opened under
+// the name built with "/", and the run gives the same tables as one named
+// with "/".
+TEST_F(RunTest, FirstClimateFileNamedWithBackslashFolders) {
+    write_climate(clim, "birch", 1990, 1992);
+    write_climate(tmp.path() / "sub" / "clim", "birch", 1990, 1992);
+    write_parameters();
+    WorkingFolder working(tmp.path());
+    ASSERT_TRUE(GROWTH(s, display, "site.par", "clim/birch1990.cli", "site.crn", "55", "1992"));
+    const std::string reference_yearly = yearly(1990, 1992), reference_daily = daily(1990, 1992);
+
+    const std::string names[] = {"clim\\birch1990.cli", ".\\clim\\birch1990.cli", "sub\\clim\\birch1990.cli",
+                                 "sub/clim\\birch1990.cli", "sub\\clim/birch1990.cli"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        fs::remove_all(result_folder());
+        s = ModelState();
+        display.clear();
+        ASSERT_TRUE(GROWTH(s, display, "site.par", name, "site.crn", "55", "1992"));
+        EXPECT_EQ(s.EDIT2TEXT, name);
+        EXPECT_EQ(s.NUM, 3);
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(s.YEARS_ARRAY[i], 1989 + i);
+        EXPECT_EQ(result_files(), (std::vector<std::string>{"birch 1990 - 1992.dat", "birch rate 1990 - 1992.dat"}));
+        EXPECT_EQ(yearly(1990, 1992), reference_yearly);
+        EXPECT_EQ(daily(1990, 1992), reference_daily);
+    }
+
+    // The first year's file is looked for under the built name as well: a
+    // missing one is skipped like any other year.
+    fs::remove(tmp.path() / "clim" / "birch1990.cli");
+    s = ModelState();
+    ASSERT_TRUE(GROWTH(s, display, "site.par", "clim\\birch1990.cli", "site.crn", "55", "1992"));
+    EXPECT_EQ(s.NUM, 2);
+    EXPECT_EQ(s.YEARS_ARRAY[1], 1991);
+    EXPECT_EQ(s.YEARS_ARRAY[2], 1992);
+}
+
 } // namespace
 } // namespace tolvik

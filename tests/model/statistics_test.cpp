@@ -118,7 +118,9 @@ TEST(Correlation, ValuesAndWhenTheyAreDefined) {
         const int n = static_cast<int>(c.x.size());
         const CorrelationResult r = CorrelationValues(n, series(c.x), series(c.y));
         EXPECT_EQ(r.r.defined, c.r_defined) << n;
-        if (c.r_defined) EXPECT_DOUBLE_EQ(r.r.value, c.r);
+        if (c.r_defined) {
+            EXPECT_DOUBLE_EQ(r.r.value, c.r);
+        }
         EXPECT_TRUE(r.rmse.defined);
         EXPECT_DOUBLE_EQ(r.rmse.value, c.rmse);
     }
