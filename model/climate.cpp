@@ -94,8 +94,14 @@ void INTPOL(const ModelState& s, const ARRAY366& X, int32_t& M1, int32_t& M2) {
     }
 }
 
-bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY366& TEMP, ARRAY366& PREC,
-            int32_t& M, int32_t& NU, bool CORRECTION) {
+bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY366& TEMP_RESULT,
+            ARRAY366& PREC_RESULT, int32_t& M, int32_t& NU, bool CORRECTION) {
+    // The year is prepared in copies and handed over only when it has a
+    // usable day: a year without one leaves the caller's series as they were,
+    // like a year whose file is missing (cell 366 of a later 365-day year
+    // still holds what the last computed year left there).
+    ARRAY366 TEMP = TEMP_RESULT, PREC = PREC_RESULT;
+
     // 1. Days of the year from the name.
     L_Y(s, CLIMFILE);
     const int32_t LY = s.LEAP_YEAR;
@@ -172,6 +178,8 @@ bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY3
         if (PREC[I] <= 0) PREC[I] = 0;
     }
     rtl::CheckFPErrors();
+    TEMP_RESULT = TEMP;
+    PREC_RESULT = PREC;
     return true;
 }
 

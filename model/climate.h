@@ -52,8 +52,9 @@ void INTPOL(const ModelState& s, const ARRAY366& X, int32_t& M1, int32_t& M2);
 // replaces missing values, scales from tenths and, when CORRECTION is true,
 // applies P[26]..P[29] to cells 1..M (the console passes false: only a
 // precipitation of 0 or less is set to 0). Sets M and NU. Returns false when
-// the year has no usable day (M and NU are then 0): the driver skips such a
-// year like one whose file is missing. Raises rtl::EConvertError for a name
+// the year has no usable day (M and NU are then 0, TEMP and PREC keep what
+// they held): the driver skips such a year like one whose file is missing.
+// Cell 366 of a 365-day year keeps what it held. Raises rtl::EConvertError for a name
 // without a year, rtl::EInOutError when the file cannot be closed (it was not
 // open), and the floating-point error when the correction overflows.
 bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY366& TEMP, ARRAY366& PREC,

@@ -232,6 +232,29 @@ TEST(ClimateFile, UsableSpanAndCorrectionOfCellsOneToM) {
     EXPECT_EQ(r.NU, 0);
 }
 
+TEST(ClimateFile, WhatTheCallersSeriesKeep) {
+    ScratchFolder dir;
+    ModelState s;
+    ARRAY366 TEMP, PREC;
+    TEMP.fill(7);
+    PREC.fill(3);
+    int32_t M = -1, NU = -1;
+    // A 365-day year writes cells 1 to 365; cell 366 keeps what it held.
+    ASSERT_TRUE(INPCLI(s, dir.write("x1950.cli", climate_text(plain_year(365), 1950)), no_correction(), TEMP,
+                       PREC, M, NU));
+    EXPECT_DOUBLE_EQ(TEMP[365], 10.0);
+    EXPECT_EQ(TEMP[366], 7);
+    EXPECT_EQ(PREC[366], 3);
+    // A year without a usable day changes no cell, as a missing file would not.
+    const ARRAY366 temp_before = TEMP, prec_before = PREC;
+    EXPECT_FALSE(INPCLI(s, dir.write("x1952.cli", climate_text(plain_year(366, "-9998"), 1952)), no_correction(),
+                        TEMP, PREC, M, NU));
+    EXPECT_EQ(M, 0);
+    EXPECT_EQ(NU, 0);
+    EXPECT_EQ(TEMP, temp_before);
+    EXPECT_EQ(PREC, prec_before);
+}
+
 TEST(ClimateSpan, FirstAndLastUsableDay) {
     const double ok = 5, gap = -999.9;
     struct Case {

@@ -111,6 +111,20 @@ TEST(ParameterFile, AcceptAndRejectTable) {
              EXPECT_EQ(p.KS[1], 0);
          }},
         {"98 lines", [](auto& l) { l.resize(98); }, false, nullptr},
+        // Only line ends left where PS[10] is due: it reads 0 without error.
+        {"98 lines and an empty line", [](auto& l) { l.resize(99); l[98] = ""; }, true,
+         [](const PARAMETER_SET& p) {
+             EXPECT_EQ(p.PS[9], 309);
+             EXPECT_EQ(p.PS[10], 0);
+             EXPECT_EQ(p.KS[1], 0);
+         }},
+        // A character 26 ends the file where it stands.
+        {"end-of-file character in the KS block", [](auto& l) { l[102] = "\x1a" + l[102]; }, true,
+         [](const PARAMETER_SET& p) {
+             EXPECT_EQ(p.KS[2], 402);
+             EXPECT_EQ(p.KS[3], 0);
+         }},
+        {"end-of-file character in the PS block", [](auto& l) { l[95] = "\x1a" + l[95]; }, false, nullptr},
         {"lines after 110 are not read", [](auto& l) { l.push_back("garbage, not a number"); }, true, nullptr},
     };
     for (const Case& c : cases) {
@@ -136,6 +150,28 @@ TEST(ParameterFile, AcceptAndRejectTable) {
             EXPECT_EQ(display.messages[0].text, "Error reading! File of Parametres" + file + " check file please");
             EXPECT_EQ(display.messages[0].caption, "Внимание");
         }
+    }
+}
+
+TEST(ParameterFile, LineEndsOfEveryKind) {
+    ScratchFolder dir;
+    ModelState s0;
+    PARAMETER_SET crlf;
+    ASSERT_TRUE(READ_PARAMETER_FILE(s0, dir.write("crlf.par", join(par_lines())), crlf));
+    for (const char* end : {"\n", "\r"}) {
+        SCOPED_TRACE(end[0] == '\n' ? "LF" : "CR");
+        std::string text;
+        for (const std::string& line : par_lines()) text += line + end;
+        ModelState s;
+        PARAMETER_SET set;
+        ASSERT_TRUE(READ_PARAMETER_FILE(s, dir.write("other.par", text), set));
+        EXPECT_EQ(s.FILT, "  birch site, upper slope  ");
+        EXPECT_EQ(set.P, crlf.P);
+        EXPECT_EQ(set.K, crlf.K);
+        EXPECT_EQ(set.KC, crlf.KC);
+        EXPECT_EQ(set.PC, crlf.PC);
+        EXPECT_EQ(set.PS, crlf.PS);
+        EXPECT_EQ(set.KS, crlf.KS);
     }
 }
 
@@ -208,6 +244,28 @@ TEST(ParameterFile, ConsoleLayoutWithItsFourLines) {
         EXPECT_EQ(set.P[1], 1.5);
         EXPECT_EQ(set.K[20], 20);
         EXPECT_EQ(set.KS[10], 410);
+    }
+    // The last real of the console's file is on line 103; its KS block may
+    // be cut short.
+    for (const auto& [length, accepted] : {std::pair{102, false}, std::pair{103, true}, std::pair{109, true}}) {
+        SCOPED_TRACE(length);
+        ScratchFolder dir;
+        std::vector<std::string> lines = par_lines();
+        lines.insert(lines.begin() + 3, {"clim/birch1990.cli", "site.crn", "55.75", "1992"});
+        lines.resize(static_cast<std::size_t>(length));
+        ModelState s;
+        PARAMETER_SET set;
+        CONSOLE_RUN_LINES extra;
+        EXPECT_EQ(READ_PARAMETER_FILE(s, dir.write("parameters new.par", join(lines)), set, nullptr, &extra),
+                  accepted);
+        EXPECT_FALSE(rtl::io_error_pending());
+        if (!accepted) continue;
+        EXPECT_EQ(set.PS[10], 310);
+        const int ks_read = length > 104 ? length - 104 : 0; // KS lines start at line 105
+        if (ks_read > 0) {
+            EXPECT_EQ(set.KS[ks_read], 400 + ks_read);
+        }
+        EXPECT_EQ(set.KS[ks_read + 1], 0);
     }
     // The desktop's 110-line file read as the console's: line 4 is taken as
     // the climate file and the P[3] line stands where the last year is due.
