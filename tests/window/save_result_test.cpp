@@ -6,6 +6,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -552,6 +560,119 @@ TEST_F(SaveResultTest, TargetThatCannotBeWrittenIsReported) {
     Save(s, Path("ok.par"), source);
     ExpectConfirmed(Path("ok.par"));
     EXPECT_EQ(ReadBytes(Path("ok.par")), JoinCrLf(FixtureExpected()));
+}
+
+// Names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A save whose writing fails partway (the disk fills up: here the file-size
+// limit of the saving process, 1000 bytes of the file's ~5000) leaves the
+// file it would have replaced as it was, makes no new file and leaves no
+// temporary file behind; the error names the file and the reason.
+TEST_F(SaveResultTest, FailedWriteLeavesTheTargetAsItWas) {
+    struct Case {
+        const char* what;
+        std::string target;      // what the dialog returns
+        std::string source;      // the current file (descriptions)
+        std::string link_to;     // when set, target is made a link to this file
+        bool target_exists;
+    };
+    const std::string own = Path("own.par");
+    const std::vector<Case> cases = {
+        {"the current file itself", own, own, "", true},
+        {"another existing file", Path("other.par"), own, "", true},
+        {"a new file", Path("new.par"), own, "", false},
+        {"a link to an existing file", Path("link.par"), own, Path("linked.par"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& n : FolderNames(dir_.path().toStdString()))
+            std::filesystem::remove(dir_.path().toStdString() + "/" + n);
+        FixtureSource().Write(own);
+        const std::string previous = "the user's previous file\r\n";
+        const std::string kept = c.link_to.empty() ? c.target : c.link_to;
+        if (c.target_exists && kept != own) WriteBytes(kept, previous);
+        if (!c.link_to.empty()) std::filesystem::create_symlink(c.link_to, c.target);
+        const std::string before = c.target_exists ? ReadBytes(kept) : std::string();
+        const std::vector<std::string> names_before = FolderNames(dir_.path().toStdString());
+
+        fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The saving process: no file may grow past 1000 bytes.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1000, 1000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            ModelState s = FixtureState();
+            FakeDialogs d;
+            d.answer = Q(c.target);
+            tolvik::SaveResult(s, d, nullptr, c.source);
+            const bool reported = d.boxes.empty() && d.errors.size() == 1 &&
+                                  d.errors[0] == Q("The parameters were not saved in " + c.target + ": Disk Full");
+            _exit(reported && !rtl::io_error_pending() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure was not reported as \"Disk Full\" without confirmation";
+
+        EXPECT_EQ(FolderNames(dir_.path().toStdString()), names_before);
+        if (c.target_exists) {
+            EXPECT_EQ(ReadBytes(kept), before);
+        }
+        if (!c.link_to.empty()) {
+            EXPECT_TRUE(std::filesystem::is_symlink(c.target));
+        }
+    }
+}
+
+// A completed save of an existing file: the same bytes under the same name,
+// and the file stays what it was to the file system (its access rights, the
+// link that leads to it, its other names), with nothing left beside it.
+TEST_F(SaveResultTest, ReplacedFileKeepsItsRightsLinksAndNames) {
+    const std::string source = Path("current.par");
+    struct Case {
+        const char* what;
+        std::string target;   // what the dialog returns
+        std::string file;     // the file that must hold the saved bytes
+        std::string other;    // a second name of it ("" : none)
+        bool link;            // target is a symbolic link to file
+        std::filesystem::perms rights;
+    };
+    namespace fs = std::filesystem;
+    const std::vector<Case> cases = {
+        {"read-only for others", Path("a.par"), Path("a.par"), "", false, fs::perms(0640)},
+        {"through a link", Path("b link.par"), Path("b.par"), "", true, fs::perms(0600)},
+        {"with a second name", Path("c.par"), Path("c.par"), Path("c again.par"), false, fs::perms(0644)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& n : FolderNames(dir_.path().toStdString())) fs::remove(dir_.path().toStdString() + "/" + n);
+        FixtureSource().Write(source);
+        WriteBytes(c.file, "old content\r\n");
+        fs::permissions(c.file, c.rights);
+        if (c.link) fs::create_symlink(c.file, c.target);
+        if (!c.other.empty()) fs::create_hard_link(c.file, c.other);
+        const std::vector<std::string> names_before = FolderNames(dir_.path().toStdString());
+
+        ModelState s = FixtureState();
+        Save(s, c.target, source);
+
+        ExpectConfirmed(c.target);
+        EXPECT_EQ(ReadBytes(c.file), JoinCrLf(FixtureExpected()));
+        EXPECT_EQ(fs::status(c.file).permissions(), c.rights);
+        EXPECT_EQ(fs::is_symlink(c.target), c.link);
+        if (!c.other.empty()) {
+            EXPECT_EQ(ReadBytes(c.other), JoinCrLf(FixtureExpected()));
+        }
+        EXPECT_EQ(FolderNames(dir_.path().toStdString()), names_before);
+    }
 }
 
 // The run reads the saved file back: every value as written, line 3 as FILT.
