@@ -165,6 +165,11 @@ void ConsoleApplication::ShowException(const std::exception& error, uint64_t add
 }
 
 void ConsoleApplication::HandleException(const std::exception& error) {
+    // An input/output error still recorded (an unchecked write of the run
+    // that failed before the error was raised) would silence standard output
+    // and lose the report: the raised error is the one reported, and the
+    // exit code tells of failure either way.
+    rtl::IOResult();
     ShowException(error, error_site_);
     exit_code_ = 1;
     if (StopOnException) Terminate();

@@ -96,7 +96,8 @@ public:
     // must still end).
     void ShowException(const std::exception& error, uint64_t address);
     // Reports an error that left the run step: the report, exit code 1, and
-    // when StopOnException is set, Terminate.
+    // when StopOnException is set, Terminate. An input/output error still
+    // recorded is taken first, so that it does not silence the report.
     void HandleException(const std::exception& error);
 
 protected:

@@ -131,6 +131,15 @@ TEST_F(ConsoleApplicationTest, EachEndOfTheRunHasItsOutputAndExitCode) {
              table.Close();
          },
          at + "EInOutError:\nInvalid filename.\r\n", 1},
+        {"error raised while a failed unchecked write is still recorded: the raised error is reported",
+         [this] {
+             rtl::TextFile table;
+             table.set_checked(false);
+             table.Assign((folder_ / "no such folder" / "spruce 1991 - 1993.dat").string());
+             table.Rewrite();
+             throw rtl::EDivByZero();
+         },
+         at + "EDivByZero:\nDivision by zero.\r\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

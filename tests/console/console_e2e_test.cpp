@@ -192,6 +192,25 @@ TEST_F(ConsoleRun, ThreeYearsWriteBothTablesNamedAfterAreaAndYears) {
     EXPECT_EQ(entries, (std::vector<std::string>{"birch.crn", "clim", "parameters new result", "parameters new.par"}));
 }
 
+TEST_F(ConsoleRun, FirstClimateFileNamedWithBackslashesFindsEveryYear) {
+    ASSERT_EQ(Run().exit_code, 0);
+    const std::string daily = Daily();
+    const std::string yearly = Yearly();
+
+    // The first climate file as written on Windows, relative to the working
+    // folder: the folder and the area name split at "\", the later years are
+    // found in the same folder.
+    std::vector<std::string> lines = ParameterFileLines(site_.parameters);
+    lines[3] = "clim\\birch1990.cli";
+    ex::WriteLines(folder() / "parameters new.par", lines);
+    fs::remove_all(folder() / kResult);
+    const console_test::Result r = Run();
+    EXPECT_EQ(r.out, "simultaions\r\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(Daily(), daily);
+    EXPECT_EQ(Yearly(), yearly);
+}
+
 TEST_F(ConsoleRun, SoilMeltingSwitchAndClimateCorrectionHaveNoEffect) {
     ASSERT_EQ(Run().exit_code, 0);
     const std::string daily = Daily();
