@@ -4,6 +4,7 @@
 
 #include "console/console_growth.h"
 #include "model/growth.h"
+#include "rtl/convert.h"
 #include "rtl/errors.h"
 #include "tests/model/recording_display.h"
 #include "tests/model/run_fixture.h"
@@ -107,6 +108,7 @@ TEST_F(ConsoleRunTest, SoilMeltingSwitchAndClimateCorrectionHaveNoEffect) {
 // climate correction: same daily table, same yearly table but for the
 // spelling of the three statistic lines.
 TEST_F(ConsoleRunTest, SameResultsAsTheDesktopRun) {
+    SeparatorGuard guard;  // the desktop's latitude 55.75 switches the separator to "."
     write_console_file(params, lines());
     GROWTH(s);
 
@@ -126,6 +128,28 @@ TEST_F(ConsoleRunTest, SameResultsAsTheDesktopRun) {
         if (i < 2 || i > 4) {
             EXPECT_EQ(c[i], d[i]) << i;
         }
+    }
+}
+
+// The latitude line is a number of a text file: "." whatever the process's
+// decimal separator, which the console never changes.
+TEST_F(ConsoleRunTest, LatitudeLineIgnoresAndKeepsTheDecimalSeparator) {
+    SeparatorGuard guard;
+    write_console_file(params, lines());
+    std::string daily, yearly;
+    for (const char separator : {'.', ','}) {
+        SCOPED_TRACE(separator);
+        rtl::SetDecimalSeparator(separator);
+        ModelState fresh;
+        GROWTH(fresh);
+        EXPECT_EQ(fresh.NUM, 3);
+        EXPECT_EQ(rtl::DecimalSeparator(), separator);
+        if (daily.empty()) {
+            daily = table(" rate ");
+            yearly = table(" ");
+        }
+        EXPECT_EQ(table(" rate "), daily);
+        EXPECT_EQ(table(" "), yearly);
     }
 }
 

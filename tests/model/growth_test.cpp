@@ -628,6 +628,10 @@ TEST_F(RunTest, YearlyTableThatCannotBeWrittenIsReported) {
 TEST_F(RunTest, UnreadableParameterFileStopsTheRunWithTheMessage) {
     write_climate(clim, "birch", 1990, 1992);
     s.P_RES[5] = 7;
+    s.GRW[100] = 0.5;
+    s.GRT[100] = 0.25;
+    s.NUM = 4;
+    s.BEGYEAR = 1980;
     const std::string missing = tmp.str() + "none.par";
     EXPECT_FALSE(GROWTH(s, display, missing, clim + "birch1990.cli", crn, "55", "1992"));
     ASSERT_EQ(display.messages.size(), 1u);
@@ -636,6 +640,10 @@ TEST_F(RunTest, UnreadableParameterFileStopsTheRunWithTheMessage) {
     EXPECT_TRUE(fs::is_directory(tmp.path() / "none result"));
     EXPECT_TRUE(fs::is_empty(tmp.path() / "none result"));
     EXPECT_EQ(s.P_RES[5], 7);
+    EXPECT_EQ(s.GRW[100], 0);  // the daily curves are cleared first
+    EXPECT_EQ(s.GRT[100], 0);
+    EXPECT_EQ(s.NUM, 4);       // the years are not reached
+    EXPECT_EQ(s.BEGYEAR, 1980);
     EXPECT_EQ(s.EDIT1TEXT, missing);
     EXPECT_EQ(s.completed_runs, 0);
 }
