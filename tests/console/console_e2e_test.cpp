@@ -192,6 +192,32 @@ TEST_F(ConsoleRun, ThreeYearsWriteBothTablesNamedAfterAreaAndYears) {
     EXPECT_EQ(entries, (std::vector<std::string>{"birch.crn", "clim", "parameters new result", "parameters new.par"}));
 }
 
+TEST_F(ConsoleRun, SecondRunAndDecimalCommaLocaleWriteTheSameTables) {
+    ASSERT_EQ(Run().exit_code, 0);
+    const std::string daily = Daily();
+    const std::string yearly = Yearly();
+
+    // Run again over the tables of the first run: both are written afresh
+    // (the daily table is not extended by a second copy of the years).
+    console_test::Result r = Run();
+    EXPECT_EQ(r.out, "simultaions\r\n");
+    EXPECT_EQ(Daily(), daily);
+    EXPECT_EQ(Yearly(), yearly);
+
+    // A locale whose decimal separator is a comma: the latitude 55.75 still
+    // reads, and every number in the tables keeps its ".".
+    const char* old = getenv("LC_ALL");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    fs::remove_all(folder() / kResult);
+    r = Run();
+    if (old != nullptr) setenv("LC_ALL", saved.c_str(), 1); else unsetenv("LC_ALL");
+    EXPECT_EQ(r.out, "simultaions\r\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(Daily(), daily);
+    EXPECT_EQ(Yearly(), yearly);
+}
+
 TEST_F(ConsoleRun, FirstClimateFileNamedWithBackslashesFindsEveryYear) {
     ASSERT_EQ(Run().exit_code, 0);
     const std::string daily = Daily();
