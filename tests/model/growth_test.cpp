@@ -216,6 +216,28 @@ TEST_F(RunTest, NamesComeFromTheFirstClimateFileAndTheParameterFile) {
     }
 }
 
+TEST(ResultFolder, ParameterFileLessItsLastFourCharactersThenResult) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"site.par", "site result/"},
+        {"w/grrt50.par", "w/grrt50 result/"},
+        {"site.txt", "site result/"},
+        {"abc", " result/"},  // shorter than 4 characters: nothing left
+        {"", " result/"},
+    };
+    for (const auto& [par, folder] : cases) EXPECT_EQ(RESULT_FOLDER(par), folder) << par;
+}
+
+// An empty parameter file name: the result folder " result" in the working
+// folder, and the message with nothing between its two parts.
+TEST_F(RunTest, EmptyParameterFileName) {
+    write_climate(clim, "birch", 1990, 1992);
+    WorkingFolder working(tmp.path());
+    EXPECT_FALSE(GROWTH(s, display, "", clim + "birch1990.cli", crn, "55", "1992"));
+    ASSERT_EQ(display.messages.size(), 1u);
+    EXPECT_EQ(display.messages[0].text, "Error reading! File of Parametres check file please");
+    EXPECT_TRUE(fs::is_directory(tmp.path() / " result"));
+}
+
 // ---------------------------------------------------------------------------
 // Carry-over of soil moisture, late precipitation and snowpack.
 
