@@ -16,9 +16,10 @@ double MAX(double A, double B);
 
 // Fills DL[1..M] with each model day's insolation relative to the largest of
 // the year's model days (day I of the year for model day I; NU is not used).
-// Cells after M keep their values. A year in which no day has insolation
-// (possible only at latitudes of 90 degrees and more) raises the run time's
-// floating-point error.
+// Cells after M keep their values. A year in which no model day has
+// insolation raises the run time's floating-point error: model days that all
+// lie in the polar night (for example days 1-30 at 80 degrees, days 1-50 at
+// the pole) or a latitude beyond 90 degrees.
 void DAYLENGTH(double LAT, int32_t NU, int32_t M, ARRAY366& DL);
 
 } // namespace tolvik

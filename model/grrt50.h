@@ -73,9 +73,11 @@ struct GRRT50_DAYS {
 // zero, invalid operation, overflow) is raised before anything of the year is
 // written or stored. Then the daily table is written (created with its header
 // when GRRT_CHECK is 0, appended to otherwise); every operation on it is
-// checked, and a failure raises rtl::EInOutError, leaving GR, GRW, GRT and
-// the season-end outputs (GR_MIDDLE, GROWTH_RATE, TOTAL_PRECOUT, PINIM_OUT,
-// the limit counts) untouched. When days is given it receives every series.
+// checked, and a failure raises rtl::EInOutError. The results of the days
+// (season start and end, PINIM, P_RES[23], ...) are then made, GR_MIDDLE and
+// TOTAL_PRECOUT hold their start value 0, and GR, GRW, GRT, GROWTH_RATE,
+// PINIM_OUT and the limit counts are untouched. When days is given it
+// receives every series.
 void GRRT50(ModelState& s, const GRRT50_INPUT& in, ARRAY366& GR, GRRT50_OUTPUT& out,
             GRRT50_DAYS* days = nullptr);
 

@@ -78,6 +78,10 @@ TEST(Daylength, AYearWithoutSunIsAFloatingPointError) {
     // At the pole every model day before the equinox is polar night.
     ARRAY366 DL;
     EXPECT_THROW(DAYLENGTH(90, 0, 50, DL), rtl::EInvalidOp);
+    // So is every day of a short year far north (0 / 0 on day 1).
+    EXPECT_THROW(DAYLENGTH(80, 0, 30, DL), rtl::EInvalidOp);
+    // Beyond the pole day 1 is negative and no day is positive (x / 0).
+    EXPECT_THROW(DAYLENGTH(95, 0, 365, DL), rtl::EDivByZero);
     // The same pole in summer is computed.
     EXPECT_NO_THROW(DAYLENGTH(90, 0, 200, DL));
     EXPECT_EQ(DL[1], 0);

@@ -485,6 +485,144 @@ TEST(Moisture, HeldBeforeTheSeasonAndAfterTheAcceptedEnd) {
     EXPECT_EQ(out.PINIM_OUT, days.MOISTURE[31]);
 }
 
+TEST(Moisture, WaterBalanceWithThawSnowMeltTranspirationAndDrainage) {
+    // Five days of 10 degrees and 2 of rain, soil melting on and nothing
+    // frozen: depths 0, 10, 20, 30, 40. The season starts on day 1, so the
+    // balance acts from day 1. Values worked out separately:
+    // day 1: no thawed soil, rate 0; 3 of snow melts (melt 5 capped by the
+    //   snowpack), soil water 0 + 1 - 0 + 3 - 0 = 4, moisture held (depth 0);
+    // day 2: thaw fraction 0.1, transpiration e x 0.1 x 0.1, soil water
+    //   5 + 1 - 0.0272 - 0.5, divided by day 3's depth 20 (not day 2's 10);
+    // day 5 (the last, M = 5): the bare moisture response 0.1551 / 0.2.
+    ScratchFolder dir;
+    GRRT50_INPUT in;
+    in.P[1] = 0, in.P[2] = 20, in.P[3] = 30, in.P[4] = 40;
+    in.P[17] = 0, in.P[18] = 0.2, in.P[19] = 0.6, in.P[5] = 1;
+    in.P[7] = 0, in.P[8] = 1, in.P[9] = 0;
+    in.P[10] = 0.5;
+    in.P[11] = 10;
+    in.P[13] = 100;
+    in.P[14] = 0.1, in.P[15] = 0.1;
+    in.P[16] = 0.5;
+    in.P[21] = 0.1;
+    in.P[22] = 5;
+    in.P[23] = 3, in.P[25] = 5;
+    in.P[31] = 1;
+    in.K[1] = 1, in.K[4] = 1, in.K[9] = 1;
+    in.PC[1] = 0.01;
+    in.M = 5;
+    in.RESULT_FILE = dir.file("balance.dat");
+    for (int i = 1; i <= 366; ++i) in.TEM[i] = 10, in.PRE[i] = 2, in.DL[i] = 1;
+    ModelState s;
+    ARRAY366 GR;
+    GRRT50_OUTPUT out;
+    GRRT50_DAYS days;
+    GRRT50(s, in, GR, out, &days);
+
+    ASSERT_EQ(out.BEG_GR1, 1);
+    const double dep[] = {0, 10, 20, 30, 40};
+    const double moisture[] = {0.5, 0.5, 0.2736408590857705, 0.19570566089915625, 0.15510638432537266};
+    const double soil_water[] = {4.0, 5.47281718171541, 5.871169826974688, 6.204255373014907, 0};
+    const double transpiration[] = {0, 0.027182818284590456, 0.05436563656918091, 0.07979747126231164,
+                                    0.13591409142295227};
+    const double moisture_rate[] = {0, 0.1, 0.2, 0.29355849134873435, 0.7755319216268632};
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(days.DEP[i], dep[i - 1]);
+        EXPECT_NEAR(days.MOISTURE[i], moisture[i - 1], 1e-15);
+        EXPECT_NEAR(days.SMOIST[i], soil_water[i - 1], 1e-13);
+        EXPECT_NEAR(days.TR[i], transpiration[i - 1], 1e-15);
+        EXPECT_NEAR(days.SM_DOUBLE[i], moisture_rate[i - 1], 1e-15);
+    }
+    EXPECT_EQ(days.XM[1], 3);
+    EXPECT_EQ(days.XM[2], 0);
+    EXPECT_EQ(s.P_RES[23], 0);
+    EXPECT_EQ(out.PINIM, days.MOISTURE[5]);
+    EXPECT_EQ(days.LIMIT_FACTOR[1], "prec");
+    EXPECT_EQ(days.LIMIT_FACTOR[5], "temp");
+}
+
+TEST(Moisture, CeilingThenFloor) {
+    struct Case {
+        const char* name;
+        double P5, P17, rain;
+        double expected; // moisture on every day from day 2
+    };
+    const Case cases[] = {
+        {"heavy rain stops at the ceiling P[5]", 0.8, 0.1, 1000, 0.8},
+        {"a dry soil stops at the floor P[17]", 0.8, 0.1, 0, 0.1},
+        {"P[17] > P[5]: the floor wins", 0.3, 0.6, 1000, 0.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder dir;
+        GRRT50_INPUT in = season_year(dir.file("bounds.dat"), {{40, 10}}, 40);
+        in.P[5] = c.P5, in.P[17] = c.P17, in.P[18] = c.P17, in.P[19] = c.P17;
+        in.P[16] = 1, in.P[11] = 1e6, in.P[21] = 1; // the day's soil water drains off whole
+        for (int i = 1; i <= 366; ++i) in.PRE[i] = c.rain;
+        ModelState s;
+        ARRAY366 GR;
+        GRRT50_OUTPUT out;
+        GRRT50_DAYS days;
+        GRRT50(s, in, GR, out, &days);
+        EXPECT_EQ(days.MOISTURE[1], 0.5);
+        for (int i = 2; i <= 40; ++i) EXPECT_EQ(days.MOISTURE[i], c.expected) << i;
+    }
+}
+
+TEST(Moisture, KeepsMovingAfterAWithdrawnEnd) {
+    // The ends of days 31-34 are withdrawn by the warm spell of days 36-38;
+    // the end of day 39 is accepted.
+    ScratchFolder dir;
+    GRRT50_INPUT in = season_year(dir.file("withdrawn.dat"), {{4, 0}, {26, 10}, {5, 2}, {3, 10}, {12, 2}}, 50);
+    in.P[16] = 0.01;
+    ModelState s;
+    ARRAY366 GR;
+    GRRT50_OUTPUT out;
+    GRRT50_DAYS days;
+    GRRT50(s, in, GR, out, &days);
+    ASSERT_EQ(out.END_GR1, 39);
+    // Day 39 sets day 40's moisture; held after.
+    for (int i = 32; i <= 39; ++i) EXPECT_GT(days.MOISTURE[i + 1], days.MOISTURE[i]) << i;
+    for (int i = 41; i <= 50; ++i) EXPECT_EQ(days.MOISTURE[i], days.MOISTURE[40]) << i;
+}
+
+// ---------------------------------------------------------------------------
+// Sums formed afresh in day order: a sliding sum (adding the new day and
+// taking off the oldest) differs in the last bit and moves the strict tests.
+
+TEST(Sums, RunningAndThawSumsAreFormedAfreshInDayOrder) {
+    ScratchFolder dir;
+    ModelState s;
+    ARRAY366 GR;
+    GRRT50_OUTPUT out;
+    GRRT50_DAYS days;
+
+    // Three-day running sums 24.2, 24.4, 24.0, 24.6 on days 3-6; a sliding
+    // sum gives 24.599999999999998 on day 6, which does not exceed P[22].
+    GRRT50_INPUT in = season_year(dir.file("sums.dat"), {{40, 5}}, 40);
+    const double tem[] = {8.9, 8.0, 7.3, 9.1, 7.6, 7.9};
+    for (int i = 1; i <= 6; ++i) in.TEM[i] = tem[i - 1];
+    in.K[9] = 3;
+    in.P[22] = 24.599999999999998;
+    GRRT50(s, in, GR, out, &days);
+    EXPECT_EQ(days.TOTAL_TEMP[6], 24.6);
+    EXPECT_EQ(out.BEG_GR1, 6);
+    EXPECT_EQ(out.TEMTBEG, 24.6);
+
+    // Eleven-day thaw windows 37.3, 41.2, 44.0 ending on days 11-13; a
+    // sliding sum gives 41.199999999999996 for the second, below P[7], and
+    // would keep the soil frozen one day longer.
+    in = season_year(dir.file("sums.dat"), {{40, 5}}, 40);
+    const double thaw[] = {3.2, 1.0, 4.8, 3.6, 0.5, 9.6, -1.1, -2.0, 3.8, 8.0, 5.9, 7.1, 3.8};
+    for (int i = 1; i <= 13; ++i) in.TEM[i] = thaw[i - 1];
+    in.K[1] = 1;
+    in.P[7] = 41.2, in.P[8] = 1, in.P[9] = 0, in.P[13] = 100;
+    GRRT50(s, in, GR, out, &days);
+    EXPECT_EQ(days.DEP[12], 0);
+    EXPECT_EQ(days.DEP[13], 7.1);
+}
+
 // ---------------------------------------------------------------------------
 // Errors.
 
@@ -494,11 +632,14 @@ TEST(Errors, FloatingPointErrorsStopTheYearBeforeAnythingIsWritten) {
         int K1;
         double P13, P15;
         double DL;
+        double P8 = 0, P9 = 0;
     };
     const Case cases[] = {
         {"root depth 0, soil melting off", 0, 0, 0, 1},
         {"root depth 0, soil melting on", 1, 0, 0, 1},
         {"transpiration overflows", 0, 1, 1000, 1},
+        // exp(1000 x depth) overflows; the depth itself is then cut to P[13].
+        {"thaw recurrence overflows", 1, 5, 0, 1, 1, -1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -509,6 +650,7 @@ TEST(Errors, FloatingPointErrorsStopTheYearBeforeAnythingIsWritten) {
             in.K[1] = c.K1;
             in.P[13] = c.P13;
             in.P[15] = c.P15;
+            in.P[8] = c.P8, in.P[9] = c.P9;
             in.GRRT_CHECK = check;
             ModelState s;
             s.GRW[1] = 0.25;
@@ -551,15 +693,28 @@ TEST(Errors, DailyTableThatCannotBeOpenedRaisesTheInputOutputError) {
         SCOPED_TRACE(c.table);
         GRRT50_INPUT in = season_year(c.table, {{40, 10}}, 40);
         in.GRRT_CHECK = c.check;
+        in.K[4] = 1;
+        in.P[23] = 4; // the snowpack melts away in the warm days
         ModelState s;
         ARRAY366 GR;
         GRRT50_OUTPUT out;
+        out.GR_MIDDLE = 3, out.TOTAL_PRECOUT = 3, out.GROWTH_RATE = 3, out.PINIM_OUT = 3, out.TEMP_LIMIT = 3;
         try {
             GRRT50(s, in, GR, out);
             ADD_FAILURE() << "no error";
         } catch (const rtl::EInOutError& e) {
             EXPECT_EQ(e.code(), c.code);
         }
+        // The results of the days before the table are made; the run sums
+        // and the season-end results after it are not.
+        EXPECT_EQ(out.BEG_GR1, 1);
+        EXPECT_EQ(out.PINIM, 4.5);       // 0.5 and the melted snowpack
+        EXPECT_EQ(s.P_RES[23], 0);
+        EXPECT_EQ(out.GR_MIDDLE, 0);     // its start value
+        EXPECT_EQ(out.TOTAL_PRECOUT, 0); // likewise
+        EXPECT_EQ(out.GROWTH_RATE, 3);
+        EXPECT_EQ(out.PINIM_OUT, 3);
+        EXPECT_EQ(out.TEMP_LIMIT, 3);
         EXPECT_EQ(s.GRW[1], 0);
         EXPECT_EQ(GR[1], 0);
         EXPECT_FALSE(std::filesystem::exists(c.table));
