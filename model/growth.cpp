@@ -145,6 +145,10 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
                              " holds no usable climate file " + AREANAME + rtl::IntToStr(BEGYEAR) + ".cli to " +
                              AREANAME + rtl::IntToStr(ENDYEAR) + ".cli");
 
+    // The yearly table of an earlier run must not stand beside this run's
+    // daily table: empty it now; it is written once all its numbers are known.
+    WriteTextFile(yearly_table, "");
+
     // Every number of the charts, labels and yearly table, computed before
     // anything is shown or written.
     rtl::ClearFPErrors();

@@ -626,6 +626,9 @@ TEST_F(RunTest, RunLengthAndMissingYearsAreClearErrorsBeforeAnyFileIsWritten) {
 
 TEST_F(RunTest, ZeroIndexDivisorIsAClearError) {
     write_climate(clim, "birch", 1990, 1992);
+    ASSERT_TRUE(run(1990, 1992));  // an earlier run's yearly table stands
+    s = ModelState();
+    display.clear();
     s.MEAN_RATES = 1;
     params.P[24] = 0;
     try {
@@ -634,7 +637,10 @@ TEST_F(RunTest, ZeroIndexDivisorIsAClearError) {
     } catch (const rtl::Exception& e) {
         EXPECT_NE(e.message().find("parameter 24"), std::string::npos) << e.message();
     }
-    EXPECT_EQ(result_files(), std::vector<std::string>{"birch rate 1990 - 1992.dat"});
+    // The failed run's daily table stands; the earlier run's yearly table
+    // does not stand beside it as if it belonged to it.
+    EXPECT_EQ(result_files(), (std::vector<std::string>{"birch 1990 - 1992.dat", "birch rate 1990 - 1992.dat"}));
+    EXPECT_TRUE(lines_of(yearly(1990, 1992)).empty());
     EXPECT_TRUE(display.calls.empty());
     EXPECT_EQ(s.completed_runs, 0);
 }
