@@ -286,11 +286,12 @@ int WriteParameterFile(const std::string& name, const std::vector<std::string>& 
         return WriteLines(name, lines);
     }
     if (exists) {
-        // The new file takes over the target's access rights and group.
-        bool same = ::fchmod(fd, st.st_mode & 07777) == 0;
+        // The new file takes over the target's group, then its access
+        // rights (a change of group may clear some of them).
         struct stat made {};
-        if (same && ::fstat(fd, &made) == 0 && made.st_gid != st.st_gid)
-            same = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+        bool same = ::fstat(fd, &made) == 0;
+        if (same && made.st_gid != st.st_gid) same = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+        if (same) same = ::fchmod(fd, st.st_mode & 07777) == 0;
         if (!same) {
             ::close(fd);
             ::unlink(temp.c_str());
@@ -301,7 +302,9 @@ int WriteParameterFile(const std::string& name, const std::vector<std::string>& 
 
     int error = WriteLines(temp, lines);
     if (error == 0) {
-        const int sync_fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+        // Opened as the writer opened it, so that the target's rights (which
+        // the new file already has) allow it whenever they allowed the writing.
+        const int sync_fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
         if (sync_fd < 0 || ::fsync(sync_fd) != 0) error = FileSystemErrorCode(errno);
         if (sync_fd >= 0) ::close(sync_fd);
     }

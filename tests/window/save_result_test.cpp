@@ -644,18 +644,30 @@ TEST_F(SaveResultTest, ReplacedFileKeepsItsRightsLinksAndNames) {
         std::string other;    // a second name of it ("" : none)
         bool link;            // target is a symbolic link to file
         std::filesystem::perms rights;
+        bool other_group = false; // the file belongs to a group other than the user's own
     };
     namespace fs = std::filesystem;
     const std::vector<Case> cases = {
         {"read-only for others", Path("a.par"), Path("a.par"), "", false, fs::perms(0640)},
         {"through a link", Path("b link.par"), Path("b.par"), "", true, fs::perms(0600)},
         {"with a second name", Path("c.par"), Path("c.par"), Path("c again.par"), false, fs::perms(0644)},
+        {"of another group, set-group-id", Path("d.par"), Path("d.par"), "", false, fs::perms(02660), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const std::string& n : FolderNames(dir_.path().toStdString())) fs::remove(dir_.path().toStdString() + "/" + n);
         FixtureSource().Write(source);
         WriteBytes(c.file, "old content\r\n");
+        gid_t group = getegid();
+        if (c.other_group) {
+            // Only where this user may give the file another group.
+            for (gid_t g : {gid_t(getegid() + 1), gid_t(1)})
+                if (g != getegid() && ::chown(c.file.c_str(), static_cast<uid_t>(-1), g) == 0) {
+                    group = g;
+                    break;
+                }
+            if (group == getegid()) continue;
+        }
         fs::permissions(c.file, c.rights);
         if (c.link) fs::create_symlink(c.file, c.target);
         if (!c.other.empty()) fs::create_hard_link(c.file, c.other);
@@ -667,6 +679,9 @@ TEST_F(SaveResultTest, ReplacedFileKeepsItsRightsLinksAndNames) {
         ExpectConfirmed(c.target);
         EXPECT_EQ(ReadBytes(c.file), JoinCrLf(FixtureExpected()));
         EXPECT_EQ(fs::status(c.file).permissions(), c.rights);
+        struct stat st {};
+        ASSERT_EQ(::stat(c.file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, group);
         EXPECT_EQ(fs::is_symlink(c.target), c.link);
         if (!c.other.empty()) {
             EXPECT_EQ(ReadBytes(c.other), JoinCrLf(FixtureExpected()));
