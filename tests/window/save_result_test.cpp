@@ -8,7 +8,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -601,26 +600,24 @@ TEST_F(SaveResultTest, FailedWriteLeavesTheTargetAsItWas) {
         const std::string before = c.target_exists ? ReadBytes(kept) : std::string();
         const std::vector<std::string> names_before = FolderNames(dir_.path().toStdString());
 
-        fflush(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // The saving process: no file may grow past 1000 bytes.
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{1000, 1000};
-            setrlimit(RLIMIT_FSIZE, &limit);
+        {
+            // While the handler runs no file of this process may grow past
+            // 1000 bytes; a write beyond fails as on a full disk.
+            rlimit saved{};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const auto previous_action = std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1000, saved.rlim_max};
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
             ModelState s = FixtureState();
-            FakeDialogs d;
-            d.answer = Q(c.target);
-            tolvik::SaveResult(s, d, nullptr, c.source);
-            const bool reported = d.boxes.empty() && d.errors.size() == 1 &&
-                                  d.errors[0] == Q("The parameters were not saved in " + c.target + ": Disk Full");
-            _exit(reported && !rtl::io_error_pending() ? 0 : 1);
+            Save(s, c.target, c.source);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous_action);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure was not reported as \"Disk Full\" without confirmation";
+        EXPECT_TRUE(dialogs_.boxes.empty()) << "a failed save was confirmed";
+        ASSERT_EQ(dialogs_.errors.size(), 1u);
+        EXPECT_EQ(dialogs_.errors[0], Q("The parameters were not saved in " + c.target + ": Disk Full"));
+        dialogs_.errors.clear();
+        EXPECT_FALSE(rtl::io_error_pending());
 
         EXPECT_EQ(FolderNames(dir_.path().toStdString()), names_before);
         if (c.target_exists) {
