@@ -128,12 +128,22 @@ constexpr uint64_t kPow10[23] = {
     10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
     100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL, 0, 0, 0};
 
-u128 pow10_128(int s) {
-    if (s <= 19) return kPow10[s];
-    u128 p = kPow10[19];
-    for (int i = 19; i < s; ++i) p *= 10;
-    return p;
-}
+// 10^0 .. 10^22 in 128 bits.
+struct Pow10Table {
+    u128 v[23];
+    constexpr Pow10Table() : v{} {
+        v[0] = 1;
+        for (int i = 1; i < 23; ++i) v[i] = v[i - 1] * 10;
+    }
+};
+constexpr Pow10Table kPow10Wide;
+
+u128 pow10_128(int s) { return kPow10Wide.v[s]; }
+
+// 10^-7 .. 10^17 as doubles, to guess the decimal exponent of a value.
+constexpr double kPow10Double[25] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1,
+                                     1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
+                                     1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
 
 // The `count` last decimal digits of v, with leading zeros.
 void write_digits(uint32_t v, char* out, int count) {
@@ -187,18 +197,37 @@ uint64_t Decimal17(double a, int& exp10) {
     if (be != 0 && be != 0x7ff) {
         const uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
         const int q = be - 1075; // a = m × 2^q
-        // floor(log10(2^(be-1023))): the exponent is k or k + 1.
+        // floor(log10(2^(be-1023))): the exponent is k or k + 1; the
+        // comparison with 10^(k+1) picks one (near a power of ten it may
+        // miss, which the digit count below puts right).
         int k = ((be - 1023) * 78913) >> 18;
+        if (k >= -8 && k <= 16 && a >= kPow10Double[k + 8]) ++k;
         int s = 16 - k;
         if (q <= 0 && q > -120 && s >= 1 && s <= 22) {
             uint64_t n = scaled_round(m, s, -q);
+            bool ok = true;
             if (n >= kPow10[17]) {
-                ++k;
-                --s;
-                n = scaled_round(m, s, -q);
-                if (n == kPow10[17]) { n = kPow10[16]; ++k; }
+                // One digit too many: the exponent is k + 1.
+                ok = s > 1;
+                if (ok) {
+                    ++k;
+                    --s;
+                    n = scaled_round(m, s, -q);
+                }
+            } else if (n <= kPow10[16]) {
+                // Too few digits, or 16 digits that rounded up to 10^16:
+                // with one more digit the value may stay below 10^17.
+                ok = s < 22;
+                if (ok) {
+                    uint64_t more = scaled_round(m, s + 1, -q);
+                    if (more < kPow10[17]) {
+                        n = more;
+                        --k;
+                    }
+                }
             }
-            if (n >= kPow10[16] && n < kPow10[17]) {
+            if (ok && n == kPow10[17]) { n = kPow10[16]; ++k; } // rounded up to a new digit
+            if (ok && n >= kPow10[16] && n < kPow10[17]) {
                 exp10 = k;
                 return n;
             }
@@ -222,7 +251,7 @@ void Digits17Of(double a, char digits[17], int& exp10) {
 }
 
 void AppendReal(std::string& out, double value, int width, int decimals) {
-    CheckFinite(value);
+    if (!std::isfinite(value)) CheckFinite(value);
     if (decimals < 0) decimals = 0;
     // |value| × 10^decimals rounded by the run time's rule, as the digits of
     // `kept` followed by `zeros` zeros.

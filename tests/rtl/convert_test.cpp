@@ -128,10 +128,13 @@ TEST(FormatReal, SeventeenDigitsAgreeWithToChars) {
     };
     for (int i = 0; i < 200000; ++i) check(mant(rng) * std::pow(10.0, expo(rng)));
     for (int k = -30; k <= 30; ++k) {
-        double p = std::pow(10.0, k);
-        check(p);
-        check(std::nextafter(p, 0.0));
-        check(std::nextafter(p, 1e300));
+        // The double nearest to 10^k and its neighbours.
+        std::string text = "1e" + std::to_string(k);
+        double p = 0;
+        std::from_chars(text.data(), text.data() + text.size(), p);
+        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(std::nextafter(p, 0.0), 0.0),
+                         std::nextafter(p, 1e300), std::pow(10.0, k)})
+            check(v);
     }
     // Random bit patterns over the whole range.
     for (int i = 0; i < 100000; ++i) {
