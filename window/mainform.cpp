@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QPalette>
 #include <QStringList>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <iterator>
@@ -58,17 +59,17 @@ const BarLayout kBars[22] = {
 };
 
 const char* const kNotice[11] = {
-    "Tolvik-Brimlet V 1.362: a daily model of tree-ring growth.",
+    "Tolvik-Brimlet V 1.362: a daily tree-ring growth model.",
     "From the daily temperature and precipitation of a site",
-    "it computes the seasonal radial growth of a tree and a",
-    "yearly ring-width index, and scores the index against",
+    "it computes the seasonal radial growth of a tree and",
+    "a yearly ring-width index, and scores the index against",
     "the site's observed chronology (R, Glk and RMSE).",
     "Choose the files, type the latitude and the last year,",
-    "press CALCULATION, then tune the parameters on the page",
-    "Model Parametrization: every release reruns the model.",
+    "press CALCULATION, then tune the parameters on the",
+    "page Model Parametrization: each release reruns it.",
     "When you publish results obtained with this program,",
     "please cite it as: Tolvik-Brimlet, a daily tree-ring",
-    "growth model, version 1.362, and give the parameters used.",
+    "growth model, V 1.362, and give the parameters used.",
 };
 
 QString Qs(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -82,6 +83,10 @@ TMainform::TMainform(ModelState& state, TGraphform& graphform, Dialogs& dialogs,
     setWindowTitle(QStringLiteral("Tolvik-Brimlet V 1.362"));
     move(531, 117);
     resize(1082, 719);
+    // The positions of the window's controls leave room for captions in a
+    // face of Arial's widths at 11 pixels: wider faces would run the long
+    // captions of the bars into their neighbours.
+    setFont(tk::NearestFont({"Arial", "Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans Condensed"}, 11));
 
     // The page control fills the window.
     PageControl1 = new tk::TPageControl(this);
@@ -148,8 +153,12 @@ void TMainform::BuildOpenDataPage() {
     for (const char* line : kNotice) notice << Qs(line);
     Memo1 = new tk::TMemo(page, notice);
     tk::Place(Memo1, 329, 301, 551, 250);
-    // Arial, 19 pixels, black, on the colour of inactive window borders.
-    Memo1->setFont(tk::NearestFont({"Arial", "Liberation Sans", "Arimo", "Helvetica", "DejaVu Sans"}, 19));
+    // Arial, 19 pixels, black, on the colour of inactive window borders;
+    // lines as high as Arial's at that size, so that the 11 lines show in
+    // full also in a face of Arial's widths but taller lines.
+    Memo1->setFont(tk::NearestFont({"Arial", "Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"}, 19));
+    Memo1->document()->setDocumentMargin(2);
+    Memo1->SetLineHeight(22);
     QPalette pal = Memo1->palette();
     pal.setColor(QPalette::Base, QColor(0xF4, 0xF7, 0xFC));
     pal.setColor(QPalette::Text, Qt::black);
@@ -200,7 +209,7 @@ void TMainform::BuildParametrizationPage() {
 
     Label4 = new tk::TLabel(page, QStringLiteral("Last changed paramereter is"), 192, 20);
     // Arial Unicode MS, 16 pixels, black.
-    Label4->setFont(tk::NearestFont({"Arial Unicode MS", "Arial", "Liberation Sans", "Arimo", "DejaVu Sans"}, 16));
+    Label4->setFont(tk::NearestFont({"Arial Unicode MS", "Arial", "Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"}, 16));
     Label4->SetFontColour(Qt::black);
     Label4->SetCaption(Label4->Caption()); // size for its own font
     Label4->setMinimumSize(256, 26);

@@ -102,6 +102,12 @@ int Saturate32(int64_t v) {
 
 int TruncPos(double x) { return Saturate32(Trunc64(x)); }
 
+// trunc(x) + 1 as a bar position (the raise of T2 to T4 above the bar below).
+int TruncPlusOne(double x) {
+    const int64_t t = Trunc64(x);
+    return Saturate32(t == std::numeric_limits<int64_t>::max() ? t : t + 1);
+}
+
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 QString Caption(const ModelState& s, const Bar& b, const std::string& value_text) {
@@ -169,8 +175,7 @@ int SyncPosition(int bar, double v) {
     case 9:
         return TruncPos((((v + 0.001) * 1000.0) - 100.0) / 25.0 + 1.0);
     case 10: {
-        const int64_t t = Trunc64(((v + 0.001) - 0.3) * 40.0);
-        return Saturate32(t == std::numeric_limits<int64_t>::max() ? t : t + 1);
+        return TruncPlusOne(((v + 0.001) - 0.3) * 40.0);
     }
     case 11:
         return TruncPos((v + 0.0001) * 1000.0);
@@ -233,19 +238,19 @@ void TrackBarChange(ModelState& s, SliderHost& host, int bar) {
         // A raise runs this handler once more inside SetPosition; what it
         // leaves is then overwritten from the position read anew.
         if (host.Position(1) > host.Position(2))
-            host.SetPosition(2, Saturate32(Trunc64(s.P1_TB) + 1));
+            host.SetPosition(2, TruncPlusOne(s.P1_TB));
         s.P2_TB = host.Position(2);
         return;
     case 3:
         s.P3_TB = p;
         if (host.Position(2) > host.Position(3))
-            host.SetPosition(3, Saturate32(Trunc64(s.P2_TB) + 1));
+            host.SetPosition(3, TruncPlusOne(s.P2_TB));
         host.SetCaption(3, SliderCaption(s, 3, host.Position(3)));
         s.P3_TB_L = true;
         return;
     case 4:
         if (host.Position(3) > host.Position(4))
-            host.SetPosition(4, Saturate32(Trunc64(s.P3_TB) + 1));
+            host.SetPosition(4, TruncPlusOne(s.P3_TB));
         host.SetCaption(4, SliderCaption(s, 4, host.Position(4)));
         s.P4_TB_L = true;
         s.P4_TB = host.Position(4);

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QVariant>
 
 #include <new>
@@ -222,7 +224,8 @@ void TButton::Click() {
 
 TCheckBox::TCheckBox(QWidget* parent, const QString& caption) : QCheckBox(caption, parent) {}
 
-TMemo::TMemo(QWidget* parent, const QStringList& lines) : QPlainTextEdit(parent) {
+TMemo::TMemo(QWidget* parent, const QStringList& lines) : QTextEdit(parent) {
+    setAcceptRichText(false);
     setPlainText(lines.join(QLatin1Char('\n')));
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -230,6 +233,14 @@ TMemo::TMemo(QWidget* parent, const QStringList& lines) : QPlainTextEdit(parent)
 }
 
 QStringList TMemo::Lines() const { return toPlainText().split(QLatin1Char('\n')); }
+
+void TMemo::SetLineHeight(int pixels) {
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(pixels, QTextBlockFormat::FixedHeight);
+    cursor.mergeBlockFormat(format);
+}
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {}
 

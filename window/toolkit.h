@@ -25,7 +25,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QString>
@@ -171,11 +171,16 @@ public:
     void SetChecked(bool c) { setChecked(c); }
 };
 
-class TMemo : public QPlainTextEdit {
+// A read-only memo of plain text lines.
+class TMemo : public QTextEdit {
     Q_OBJECT
 public:
     TMemo(QWidget* parent, const QStringList& lines);
     QStringList Lines() const;
+    // Every line the given number of pixels high, whatever the face's own
+    // line spacing (a face standing in for a missing one keeps its widths
+    // but often not its line height).
+    void SetLineHeight(int pixels);
 };
 
 class TPageControl : public QTabWidget {

@@ -4,6 +4,12 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
+#include <QCheckBox>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -178,6 +184,114 @@ TEST_F(MainformTest, WindowAsBuilt) {
     EXPECT_EQ(form.SaveDialog1.title, "Save Grrt file as");
     EXPECT_EQ(form.SaveDialog1.default_ext, ".par");
     EXPECT_EQ(form.SaveDialog1.filter, "text file *.par|*.par");
+}
+
+// Every control of both pages where the window description puts it.
+TEST_F(MainformTest, EveryControlAtItsPlace) {
+    struct Place { QWidget* w; QRect rect; };
+    const Place placed[] = {
+        {form.Edit1, {20, 40, 181, 23}},     {form.Button1, {228, 40, 75, 25}},   {form.Edit2, {20, 104, 181, 23}},
+        {form.Button2, {228, 104, 75, 25}},  {form.Edit5, {20, 168, 181, 23}},    {form.Button5, {228, 166, 75, 25}},
+        {form.Edit7, {20, 240, 124, 23}},    {form.Edit8, {20, 312, 124, 23}},    {form.Button7, {493, 48, 155, 77}},
+        {form.Button8, {704, 50, 155, 77}},  {form.Button9, {493, 152, 155, 77}}, {form.Button10, {704, 152, 155, 77}},
+        {form.Memo1, {329, 301, 551, 250}},  {form.Panel1, {16, 600, 448, 280}},
+    };
+    for (const Place& p : placed) EXPECT_EQ(p.w->geometry(), p.rect) << p.w->metaObject()->className();
+    // Labels and check boxes size themselves to their captions: their corner.
+    struct Corner { QWidget* w; QPoint at; const char* caption; };
+    const Corner corners[] = {
+        {form.Label1, {20, 16}, "File of Paramteres (e.g. grrt50.par)"},
+        {form.Label2, {20, 80}, "File of Climatic Data (e.g. ***.Cli)"},
+        {form.Label5, {20, 144}, "File of Initial Tree Data (e.g. ***.CRN)"},
+        {form.Label7, {20, 208}, "Latitude (**.**)"},
+        {form.Label8, {20, 280}, "Year of Ending of Calculation"},
+        {form.CheckBox1, {20, 384}, "Soil Melting"},
+        {form.CheckBox2, {20, 424}, "Mean of total integral growth rates"},
+        {form.Label4, {192, 20}, "Last changed paramereter is"},
+    };
+    for (const Corner& c : corners) {
+        EXPECT_EQ(c.w->pos(), c.at) << c.caption;
+        auto* label = qobject_cast<QLabel*>(c.w);
+        auto* box = qobject_cast<QCheckBox*>(c.w);
+        EXPECT_EQ(label ? label->text() : box->text(), QString::fromUtf8(c.caption));
+    }
+    EXPECT_EQ(form.Button1->text(), "Browse");
+    EXPECT_EQ(form.Button8->text(), "SAVE RESULT");
+    EXPECT_EQ(form.Button9->text(), "CLEAR ALL");
+    EXPECT_EQ(form.Button10->text(), "CLOSE");
+    EXPECT_EQ(form.Panel1->Caption(), "Soil Melting");
+    EXPECT_EQ(form.pos(), QPoint(531, 117));
+
+    struct BarPlace { int bar; QRect rect; QPoint label; };
+    const BarPlace bars[] = {
+        {1, {27, 96, 210, 25}, {27, 72}},     {2, {24, 160, 210, 25}, {28, 136}},   {3, {27, 224, 210, 25}, {28, 200}},
+        {4, {24, 288, 210, 25}, {28, 261}},   {5, {24, 352, 210, 25}, {28, 328}},   {6, {28, 416, 436, 25}, {28, 392}},
+        {7, {252, 96, 330, 25}, {248, 72}},   {8, {252, 160, 332, 25}, {252, 136}}, {9, {252, 224, 332, 25}, {252, 200}},
+        {10, {252, 288, 330, 25}, {252, 261}}, {11, {688, 160, 274, 25}, {688, 136}}, {12, {688, 224, 274, 25}, {688, 200}},
+        {13, {472, 352, 548, 25}, {491, 328}}, {14, {472, 416, 548, 25}, {491, 392}}, {15, {472, 472, 548, 25}, {491, 454}},
+        {16, {28, 624, 210, 25}, {28, 600}},  {17, {28, 688, 210, 25}, {28, 664}},  {18, {36, 752, 197, 25}, {28, 728}},
+        {19, {688, 96, 274, 25}, {688, 72}},  {20, {688, 288, 274, 25}, {688, 261}}, {21, {252, 352, 210, 25}, {252, 326}},
+        {25, {28, 824, 436, 25}, {28, 800}},
+    };
+    for (const BarPlace& b : bars) {
+        EXPECT_EQ(form.Bar(b.bar)->geometry(), b.rect) << "bar " << b.bar;
+        EXPECT_EQ(form.Bar(b.bar)->orientation(), Qt::Horizontal) << "bar " << b.bar;
+        EXPECT_EQ(form.CaptionLabel(b.bar)->pos(), b.label) << "bar " << b.bar;
+    }
+}
+
+// What the user reads: no caption runs into a neighbouring control, even
+// with the longest value texts the bars write, and the notice shows its 11
+// lines in full.
+TEST_F(MainformTest, CaptionsStayClearOfTheirNeighboursAndTheNoticeShowsInFull) {
+    Fill(par, cli, crn, "60.5", "1992");
+    form.Button7Click(); // uncovers the page
+    for (int bar : kSliderBars) {
+        QString longest;
+        int widest = -1;
+        for (int p = SliderMin(bar); p <= SliderMax(bar); ++p) {
+            ModelState probe;
+            const double v = SliderValue(bar, p);
+            for (double* prev : {&probe.P1_TB_PREV, &probe.P2_TB_PREV, &probe.P3_TB_PREV, &probe.P4_TB_PREV,
+                                 &probe.P5_TB_PREV, &probe.P7_TB_PREV, &probe.P8_TB_PREV, &probe.P9_TB_PREV,
+                                 &probe.P10_TB_PREV, &probe.P11_TB_PREV, &probe.P13_TB_PREV, &probe.P14_TB_PREV,
+                                 &probe.P15_TB_PREV, &probe.P16_TB_PREV, &probe.P17_TB_PREV, &probe.P18_TB_PREV,
+                                 &probe.P19_TB_PREV, &probe.P21_TB_PREV, &probe.P22_TB_PREV, &probe.PC1_TB_PREV,
+                                 &probe.K9_TB_PREV, &probe.P31_TB_PREV})
+                *prev = v;
+            ASSERT_EQ(SliderPrevValue(probe, bar), v);
+            const QString caption = SliderCaption(probe, bar, p);
+            const int w = form.CaptionLabel(bar)->fontMetrics().horizontalAdvance(caption);
+            if (w > widest) widest = w, longest = caption;
+        }
+        form.SetCaption(bar, longest);
+    }
+    form.SetStatus(SliderStatusText(20));
+    std::vector<QWidget*> page2;
+    for (int bar : kSliderBars) page2.push_back(form.Bar(bar)), page2.push_back(form.CaptionLabel(bar));
+    page2.push_back(form.Label4);
+    std::vector<QWidget*> page1 = {form.Label1, form.Label2, form.Label5, form.Label7, form.Label8,
+                                   form.Edit1,  form.Edit2,  form.Edit5,  form.Edit7,  form.Edit8,
+                                   form.Button1, form.Button2, form.Button5, form.Button7, form.Button8,
+                                   form.Button9, form.Button10, form.CheckBox1, form.CheckBox2, form.Memo1};
+    for (const auto* page : {&page1, &page2})
+        for (size_t i = 0; i < page->size(); ++i)
+            for (size_t j = i + 1; j < page->size(); ++j) {
+                QWidget* a = (*page)[i];
+                QWidget* b = (*page)[j];
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << a->metaObject()->className() << " " << a->property("text").toString().toStdString() << " and "
+                    << b->metaObject()->className() << " " << b->property("text").toString().toStdString();
+            }
+    // Every caption of the second page stays inside the page's width.
+    for (int bar : kSliderBars) EXPECT_LE(form.CaptionLabel(bar)->geometry().right(), 1074) << "bar " << bar;
+
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.Memo1->document()->blockCount(), 11);
+    for (QTextBlock b = form.Memo1->document()->begin(); b.isValid(); b = b.next())
+        EXPECT_EQ(b.layout()->lineCount(), 1) << b.text().toStdString();
+    EXPECT_EQ(form.Memo1->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(MainformTest, BrowseFillsItsFieldOnlyWhenAFileIsChosen) {

@@ -346,6 +346,21 @@ TEST_F(SliderHandlers, T2MovedBelowT1IsRaisedOneAboveIt) {
     EXPECT_EQ(host.captions[2], "Temperature T2 20 (0)");
 }
 
+// A lower bar's slider value beyond the integers (left by a run that
+// failed after reading it) raises the upper bar to its maximum; the added 1
+// does not wrap.
+TEST_F(SliderHandlers, ARaiseFromAHugeLowerValueSaturates) {
+    for (int upper : {2, 3, 4}) {
+        ModelState fresh;
+        FakeSliderHost h{fresh};
+        h.SetPosition(upper - 1, 20);
+        *Of(fresh, upper - 1).value = 1e300;
+        h.SetPosition(upper, 5);
+        EXPECT_EQ(h.Position(upper), SliderMax(upper)) << "bar " << upper;
+        EXPECT_TRUE(*Of(fresh, upper).flag) << "bar " << upper;
+    }
+}
+
 TEST_F(SliderHandlers, T3AndT4AreRaisedAboveTheirLowerNeighbour) {
     host.SetPosition(2, 10);
     host.SetPosition(3, 5);
