@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QStringList>
 #include <QTextDocument>
@@ -72,6 +73,21 @@ const char* const kNotice[11] = {
     "growth model, V 1.362, and give the parameters used.",
 };
 
+// The positions of the window's controls leave room for captions in a face
+// of Arial's widths at 11 pixels. The tightest is the caption of the bar of
+// K[9] with its widest value, which must end before the caption of C1 at
+// 491; a wider face is taken smaller until it fits there.
+QFont CaptionFont() {
+    const QString tightest = QStringLiteral("The period of sum temp. to start growth 15 (15)");
+    const int room = 491 - 252 - 4;
+    QFont font;
+    for (int pixels = 11; pixels >= 8; --pixels) {
+        font = tk::NearestFont({"Arial", "Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans Condensed"}, pixels);
+        if (QFontMetrics(font).horizontalAdvance(tightest) <= room) break;
+    }
+    return font;
+}
+
 QString Qs(const char* utf8) { return QString::fromUtf8(utf8); }
 
 std::string Std(const QString& text) { return text.toStdString(); }
@@ -83,10 +99,7 @@ TMainform::TMainform(ModelState& state, TGraphform& graphform, Dialogs& dialogs,
     setWindowTitle(QStringLiteral("Tolvik-Brimlet V 1.362"));
     move(531, 117);
     resize(1082, 719);
-    // The positions of the window's controls leave room for captions in a
-    // face of Arial's widths at 11 pixels: wider faces would run the long
-    // captions of the bars into their neighbours.
-    setFont(tk::NearestFont({"Arial", "Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans Condensed"}, 11));
+    setFont(CaptionFont());
 
     // The page control fills the window.
     PageControl1 = new tk::TPageControl(this);
