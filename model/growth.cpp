@@ -73,6 +73,10 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
     const int32_t ENDYEAR = in.ENDYEAR;
     const std::string AREANAME = drop_last(FILECLI, 4);
     check_run_length(in.PATH, BEGYEAR, ENDYEAR);
+    // Beyond the poles the insolation formula still gives numbers, but
+    // meaningless ones.
+    if (!(in.LAT >= -90 && in.LAT <= 90))
+        throw rtl::Exception("The latitude " + rtl::FloatToStr(in.LAT) + " is not between -90 and 90 degrees");
     s.BEGYEAR = BEGYEAR;
     s.ENDYEAR = ENDYEAR;
     s.JJ1 = ENDYEAR - BEGYEAR + 1;

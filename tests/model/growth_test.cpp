@@ -624,6 +624,22 @@ TEST_F(RunTest, RunLengthAndMissingYearsAreClearErrorsBeforeAnyFileIsWritten) {
     EXPECT_EQ(lines_of(yearly(1990, 2089)).size(), 8u);
 }
 
+TEST_F(RunTest, LatitudeBeyondThePolesIsAClearError) {
+    write_climate(clim, "birch", 1990, 1992);
+    for (const std::string latitude : {"90.5", "-91", "135"}) {
+        SCOPED_TRACE(latitude);
+        try {
+            run(1990, 1992, "birch", latitude);
+            ADD_FAILURE() << "no error";
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(e.message(), "The latitude " + latitude + " is not between -90 and 90 degrees");
+        }
+        EXPECT_EQ(result_files(), std::vector<std::string>{});
+        EXPECT_EQ(s.completed_runs, 0);
+    }
+    EXPECT_TRUE(run(1990, 1992, "birch", "-89.5"));
+}
+
 TEST_F(RunTest, ZeroIndexDivisorIsAClearError) {
     write_climate(clim, "birch", 1990, 1992);
     ASSERT_TRUE(run(1990, 1992));  // an earlier run's yearly table stands
