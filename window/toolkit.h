@@ -12,7 +12,9 @@
 //   part of the code that set it: an error it raises comes back out of
 //   SetPosition. Building a bar (range, start position) runs nothing. Key-up
 //   and mouse-up handlers run on every release, whether or not the position
-//   changed, but not for the key releases of auto-repeat.
+//   changed, but not for the key releases of auto-repeat. The mouse wheel
+//   over a bar moves it (change handler at each step) with no release, so
+//   it reruns nothing until the next release.
 // - Labels size themselves to their captions.
 // - A visible panel covers the controls given to it: they take neither the
 //   mouse nor the keyboard focus until every panel covering them is hidden.
