@@ -250,7 +250,42 @@ void Digits17Of(double a, char digits[17], int& exp10) {
     write_digits(static_cast<uint32_t>(n % 100000000U), digits + 9, 8);
 }
 
+namespace {
+// value:width:decimals when |value| * 10^decimals < 1e9 and its fraction is
+// not within 1e-5 of one half: then the 17-digit rounding and the run time's
+// rule cannot change the result of rounding the double product.
+inline bool append_real_fast(std::string& out, double value, int width, int decimals) {
+    static const double p10[9] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (static_cast<unsigned>(decimals) > 8) return false;
+    const double y = std::fabs(value) * p10[decimals];
+    if (!(y < 1e9)) return false;
+    const double f = std::floor(y);
+    const double frac = y - f;
+    if (std::fabs(frac - 0.5) < 1e-5) return false;
+    uint32_t kept = static_cast<uint32_t>(f) + (frac > 0.5 ? 1u : 0u);
+    char d[16];
+    char* p = d + 16;
+    int nd = 0;
+    do { *--p = static_cast<char>('0' + kept % 10); kept /= 10; ++nd; } while (kept != 0);
+    while (nd < decimals + 1) { *--p = '0'; ++nd; }
+    const bool neg = value < 0;
+    const int len = nd + (decimals > 0) + (neg ? 1 : 0);
+    const int blanks = width > len ? width - len : 0;
+    if (blanks + len > 40) return false;
+    char buf[40];
+    char* o = buf;
+    for (int i = 0; i < blanks; ++i) *o++ = ' ';
+    if (neg) *o++ = '-';
+    const int int_len = nd - decimals;
+    for (int i = 0; i < int_len; ++i) *o++ = p[i];
+    if (decimals > 0) { *o++ = '.'; for (int i = 0; i < decimals; ++i) *o++ = p[int_len + i]; }
+    out.append(buf, static_cast<std::size_t>(o - buf));
+    return true;
+}
+} // namespace
+
 void AppendReal(std::string& out, double value, int width, int decimals) {
+    if (std::isfinite(value) && append_real_fast(out, value, width, decimals)) return;
     if (!std::isfinite(value)) CheckFinite(value);
     if (decimals < 0) decimals = 0;
     // |value| × 10^decimals rounded by the run time's rule, as the digits of
@@ -481,6 +516,28 @@ bool ParseIntText(std::string_view text, int32_t& value) {
 }
 
 bool ParseRealText(std::string_view text, double& value) {
+    // Up to 15 digits with an optional point and no exponent: the digits
+    // as an exact integer divided by an exact power of ten is the correctly
+    // rounded value, as the general path below gives it.
+    {
+        static const double p10[16] = {1,1e1,1e2,1e3,1e4,1e5,1e6,1e7,1e8,1e9,1e10,1e11,1e12,1e13,1e14,1e15};
+        std::size_t i = 0; const std::size_t n = text.size();
+        bool neg = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) { neg = text[i] == '-'; ++i; }
+        uint64_t m = 0; int digits = 0, frac = -1; bool ok = i < n;
+        for (; i < n; ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') { m = m * 10 + static_cast<uint64_t>(c - '0'); ++digits; if (frac >= 0) ++frac; }
+            else if (c == '.' && frac < 0) frac = 0;
+            else { ok = false; break; }
+        }
+        if (ok && digits > 0 && digits <= 15) {
+            double v = static_cast<double>(m);
+            if (frac > 0) v /= p10[frac];
+            value = neg ? -v : v;
+            return true;
+        }
+    }
     value = 0;
     std::size_t i = 0;
     const std::size_t n = text.size();

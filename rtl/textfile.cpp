@@ -326,10 +326,18 @@ double TextFile::ReadReal() {
 std::string TextFile::ReadStr(std::size_t max_len) {
     if (!can_read(*impl_, checked_)) return std::string();
     std::string text;
-    int c;
-    while (text.size() < max_len && (c = impl_->peek()) != -1 && c != '\r' && c != '\n') {
-        text.push_back(static_cast<char>(c));
-        impl_->advance();
+    // Take the line's characters from the read-ahead buffer a run at a time.
+    for (;;) {
+        if (impl_->pos >= impl_->buf.size() && !impl_->refill()) break;
+        const char* b = impl_->buf.data() + impl_->pos;
+        const char* e = impl_->buf.data() + impl_->buf.size();
+        const std::size_t room = max_len - text.size();
+        if (static_cast<std::size_t>(e - b) > room) e = b + room;
+        const char* q = b;
+        while (q < e && *q != '\r' && *q != '\n' && *q != 26) ++q;
+        text.append(b, static_cast<std::size_t>(q - b));
+        impl_->pos += static_cast<std::size_t>(q - b);
+        if (q < e || text.size() >= max_len) break;
     }
     report_read_error(*impl_, checked_);
     return text;
