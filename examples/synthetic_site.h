@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "model/parameter_texts.h"
+
 namespace tolvik::examples {
 
 // --- Text helpers ----------------------------------------------------------
@@ -116,58 +118,6 @@ inline Parameters ConiferParameters() {
     return p;
 }
 
-inline const char* const kPDescriptions[32] = {
-    "",
-    "T1   - Minimum temperature for tree growth",
-    "T2   - Lower end of range of optimal temperatures ",
-    "T3   - Upper end of range of optimal temperatures",
-    "T4   - Maximum temperature for tree growth",
-    "W4   - Maximum soil moisture for tree growth",
-    "     - Coefficient of temperature modulation T+b6",
-    "Tm   - Sum of temperature for start soil melting",
-    "sm1  - First coefficient of soil melting",
-    "sm2  - Second coefficient of soil melting",
-    "Wo   - Initial soil moisture",
-    "Pmax - Maximum daily precipitation for saturated s",
-    "Wmin - Minimum soil moisture (wilting point)",
-    "lr   - Root depth",
-    "C2   - First coefficient for calculation of transp",
-    "C3   - Second coefficient for calculation of trans",
-    "C1   - Fraction of precip. penetrating soil (not c",
-    "W1   - Minimum soil moisture for tree growth, rela",
-    "W2   - Lower end of range of optimal soil moisture",
-    "W3   - Upper end of range of optimal soil moisture",
-    "W4   - Growth is stoped at this soil moisture",
-    "Cd   - Coefficient for water drainage from soil (r",
-    "Tg   - Sum of temperature to start growth",
-    "Sno  - Initial snowpack",
-    "     - Rate of snow melting",
-    "     - Minimum temperature snow melting",
-    "     - Temperature correction on elevation",
-    "     - This parameter is changed by program",
-    "     - Coefficient of precipitation modification",
-    "     - This parameter is changed by program",
-    "     - Delta for parameter",
-    "\t     - Coefficient of solar modification",
-};
-
-inline std::string KDescription(int i) {
-    switch (i) {
-    case 1: return " \t - Soil melting  (1), no (0)";
-    case 3: return "\t - Estimation with pause for each 5 years if 1, w";
-    case 4: return "\t - Snow melting (1), no (0)";
-    case 8: return "\t - Maximum duration (days) of latewood formation";
-    case 9: return "\t - Period of sum temp. to start growth";
-    case 10: return "\t - Period of sum temp. to start soil melting";
-    case 13: return "\t - Options CSCALC 0-4, no calculation (5)";
-    case 15: return "\t - Period of cell enlargement after last division";
-    case 18: return "\t - Number of parameter which is changed";
-    case 19: return "\t - Nnumber of itterations";
-    case 20: return "\t - Skale win 5";
-    default: return "\t - This parameter is changed by program";
-    }
-}
-
 // The 110-line parameter file (the layout the desktop program saves).
 inline std::vector<std::string> ParameterLines(const Parameters& p) {
     std::vector<std::string> lines;
@@ -175,9 +125,9 @@ inline std::vector<std::string> ParameterLines(const Parameters& p) {
     lines.push_back("");
     lines.push_back(p.description);
     lines.push_back("PARAMETERS   FORMAT");
-    for (int i = 1; i <= 31; ++i) lines.push_back(Fixed(p.P[i], 4, 8) + Padded(i, 4) + " " + kPDescriptions[i]);
+    for (int i = 1; i <= 31; ++i) lines.push_back(Fixed(p.P[i], 4, 8) + Padded(i, 4) + " " + tolvik::kPText[i - 1]);
     lines.push_back("INTEGER ARRAY K(20)");
-    for (int i = 1; i <= 20; ++i) lines.push_back(Padded(p.K[i], 6) + Padded(i, 4) + " " + KDescription(i));
+    for (int i = 1; i <= 20; ++i) lines.push_back(Padded(p.K[i], 6) + Padded(i, 4) + " " + tolvik::kKText[i - 1]);
     lines.push_back("");
     for (int i = 1; i <= 10; ++i) lines.push_back(Fixed(p.KC[i], 2) + "  KC(" + std::to_string(i) + ") - reserved");
     lines.push_back("");
