@@ -51,6 +51,7 @@ struct TGraphform::Impl {
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
+    bool frame_fitted = false;
 
     QLabel* label(int n) const {
         switch (n) {
@@ -146,6 +147,23 @@ void TGraphform::ShowChart() {
     if (layout()) layout()->activate();
     QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(impl_->PageControl1, QEvent::LayoutRequest);
+    if (!impl_->frame_fitted && layout()) {
+        // The pages are 1145 by 721 in a client area of 1153 by 749: where
+        // the style draws a thinner page frame, margins make up the rest, so
+        // that the charts are drawn at their design size.
+        impl_->frame_fitted = true;
+        if (QWidget* page = impl_->PageControl1->currentWidget()) {
+            const int spare_w = 1153 - kImageWidth - (width() - page->width());
+            const int spare_h = 749 - kImageHeight - (height() - page->height());
+            if (spare_w > 0 || spare_h > 0) {
+                const int w = spare_w > 0 ? spare_w : 0;
+                const int h = spare_h > 0 ? spare_h : 0;
+                layout()->setContentsMargins(w / 2, 0, w - w / 2, h);
+                layout()->activate();
+                QCoreApplication::sendPostedEvents(impl_->PageControl1, QEvent::LayoutRequest);
+            }
+        }
+    }
 }
 
 void TGraphform::GRAF(int N, const INTEGER100& YEARS, const REAL100& MODEL_INDEX, const REAL100& CHRONOLOGY) {

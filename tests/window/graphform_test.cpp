@@ -115,9 +115,11 @@ TEST_F(GraphformTest, WindowControlsAndShowing) {
     form.close();
     form.DELGRAF_RATE();
     EXPECT_TRUE(form.isVisible());
-    // The pictures take the pages' size; the labels lie in front of Image1.
+    // The pictures take the pages' size, 1145 by 721 in the window as built;
+    // the labels lie in front of Image1.
     const QImage p = form.Picture(2);
     EXPECT_EQ(p.size(), pages->currentWidget()->size());
+    EXPECT_EQ(p.size(), QSize(1145, 721));
     pages->setCurrentIndex(0);
     for (int n = 1; n <= 3; ++n) {
         QLabel* label = form.StatLabel(n);
