@@ -6,6 +6,7 @@
 
 #include "model/statistics.h"
 #include "recording_display.h"
+#include "run_fixture.h"
 #include "rtl/convert.h"
 #include "rtl/errors.h"
 
@@ -17,16 +18,6 @@ REAL100 series(const std::vector<double>& v) {
     for (std::size_t i = 0; i < v.size(); ++i) a[static_cast<int>(i) + 1] = v[i];
     return a;
 }
-
-// Restores the process's decimal separator after a test that changes it.
-class SeparatorGuard {
-public:
-    SeparatorGuard() : saved_(rtl::DecimalSeparator()) {}
-    ~SeparatorGuard() { rtl::SetDecimalSeparator(saved_); }
-
-private:
-    char saved_;
-};
 
 TEST(Middle, IndexRelativeToRunMeanOrToParameter24) {
     struct Case {
@@ -159,7 +150,7 @@ TEST(Synchronicity, ShareOfTheNMinus1IntervalsThatAgree) {
 }
 
 TEST(StatLabels, TextIsTheGeneralFormatCutToFiveCharacters) {
-    SeparatorGuard guard;
+    tolvik::testing::SeparatorGuard guard;
     struct Case {
         char separator;
         Statistic value;
@@ -208,7 +199,7 @@ TEST(StatLabels, ColourComparesWithThePreviousValue) {
 }
 
 TEST(StatLabels, DesktopRunsShowLabelsAndKeepPreviousValues) {
-    SeparatorGuard guard;
+    tolvik::testing::SeparatorGuard guard;
     rtl::SetDecimalSeparator('.');
     ModelState s;
     testing::RecordingDisplay d;

@@ -9,6 +9,7 @@
 
 #include "window/canvas.h"
 #include "window/charts.h"
+#include "pixel_probes.h"
 
 using namespace tolvik;
 using namespace tolvik::charts;
@@ -94,14 +95,6 @@ QImage White(int w = 40, int h = 30) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::white);
     return img;
-}
-
-int CountColour(const QImage& img, QColor c) {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (img.pixelColor(x, y) == c) ++n;
-    return n;
 }
 
 TEST(Canvas, LineLeavesOutItsEndPointAndMovesThePen) {

@@ -15,6 +15,7 @@
 #include "model/statistics.h"
 #include "window/charts.h"
 #include "window/graphform.h"
+#include "pixel_probes.h"
 
 using namespace tolvik;
 using namespace tolvik::charts;
@@ -51,14 +52,6 @@ bool AnyOf(const QImage& img, QColor c, int l, int t, int r, int b) {
         for (int x = std::max(l, 0); x <= std::min(r, img.width() - 1); ++x)
             if (img.pixelColor(x, y) == c) return true;
     return false;
-}
-
-int CountColour(const QImage& img, QColor c) {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (img.pixelColor(x, y) == c) ++n;
-    return n;
 }
 
 class GraphformTest : public ::testing::Test {
