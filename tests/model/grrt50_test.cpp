@@ -658,6 +658,21 @@ TEST(Sums, RunningAndThawSumsAreFormedAfreshInDayOrder) {
 // ---------------------------------------------------------------------------
 // Errors.
 
+// Whether fn raises one of the floating-point errors.
+template <typename F>
+bool RaisesFloatingPointError(F fn) {
+    try {
+        fn();
+    } catch (const rtl::EDivByZero&) {
+        return true;
+    } catch (const rtl::EInvalidOp&) {
+        return true;
+    } catch (const rtl::EOverflow&) {
+        return true;
+    }
+    return false;
+}
+
 TEST(Errors, FloatingPointErrorsStopTheYearBeforeAnythingIsWritten) {
     struct Case {
         const char* name;
@@ -690,29 +705,9 @@ TEST(Errors, FloatingPointErrorsStopTheYearBeforeAnythingIsWritten) {
             ARRAY366 GR;
             GRRT50_OUTPUT out;
             out.GR_MIDDLE = 3;
-            bool raised = false;
-            try {
-                GRRT50(s, in, GR, out);
-            } catch (const rtl::EDivByZero&) {
-                raised = true;
-            } catch (const rtl::EInvalidOp&) {
-                raised = true;
-            } catch (const rtl::EOverflow&) {
-                raised = true;
-            }
-            EXPECT_TRUE(raised);
+            EXPECT_TRUE(RaisesFloatingPointError([&] { GRRT50(s, in, GR, out); }));
             // The computation alone raises it too.
-            bool computation_raised = false;
-            try {
-                ComputeYear(in, 0);
-            } catch (const rtl::EDivByZero&) {
-                computation_raised = true;
-            } catch (const rtl::EInvalidOp&) {
-                computation_raised = true;
-            } catch (const rtl::EOverflow&) {
-                computation_raised = true;
-            }
-            EXPECT_TRUE(computation_raised);
+            EXPECT_TRUE(RaisesFloatingPointError([&] { ComputeYear(in, 0); }));
             EXPECT_EQ(read_bytes(table), "earlier rows\r\n");
             EXPECT_EQ(s.GRW[1], 0.25);
             EXPECT_EQ(s.P_RES[23], 7);
