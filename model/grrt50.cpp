@@ -133,6 +133,7 @@ void WinterLump(double TOTAL_PRECIN, int32_t BEGDEP, ARRAY366& PRE) {
     if (BEGDEP >= 2) PRE[BEGDEP - 1] = 0.6 * TOTAL_PREC;
 }
 
+// The temperature response of every day.
 void TemperatureResponse(const ARRAY30& P, int M, const ARRAY366& TEM, ARRAY366& GRTEMP) {
     for (int I = 1; I <= M; ++I) TFUNC_PRO(TEM[I], P[1], P[2], P[3], P[4], GRTEMP[I]);
 }
@@ -148,18 +149,19 @@ double MoistureResponse(double MOISTURE, const ARRAY30& P) {
 // The thawed share of the root depth; 1 without soil melting.
 double ThawFraction(int32_t K1, double DEP, double P13) { return K1 == 1 ? fdiv(DEP, P13) : 1; }
 
-// The day's growth rate: the smaller response times the day's insolation
-// scaled by the solar coefficient.
-void GrowthRate(int I, double P31, GRRT50_DAYS& d) {
-    d.DL[I] = d.DL[I] * P31;
-    d.GR_DOUBLE[I] = MIN1(d.GRTEMP[I], d.SM_DOUBLE[I]) * d.DL[I];
-}
+// The day's relative insolation scaled by the solar coefficient P[31].
+double InsolationFactor(double DL, double P31) { return DL * P31; }
 
-// The season ends on the day before a second day in a row whose growth rate
-// is below the critical rate VCR, at least 15 days after the start. An end
-// is withdrawn while a running sum from this day to day M reaches P[22]
-// again; the test then fires again on later days. Once an end is accepted
-// (ENDDEP not 0) the test no longer fires.
+// The day's growth rate: the smaller of the two responses times the
+// insolation factor.
+double GrowthRate(double GRTEMP, double SM_DOUBLE, double DL) { return MIN1(GRTEMP, SM_DOUBLE) * DL; }
+
+// The season's last day is the first of two days in a row whose growth
+// rates are below the critical rate VCR, the second at least 15 days after
+// the start. Such an end is withdrawn when the running sum of that second day
+// or of a later one reaches P[22]; the test then fires again on later days,
+// each firing moving END_GR1. Once an end is accepted (ENDDEP not 0) the
+// test no longer fires.
 void SeasonEnd(int I, int M, double VCR, double P22, const GRRT50_DAYS& d, GRRT50_YEAR& year) {
     if (I > year.BEG_GR1 + 14 && d.GR_DOUBLE[I] < VCR && d.GR_DOUBLE[I - 1] < VCR && year.ENDDEP == 0) {
         year.ENDDEP = I - 1;
@@ -241,7 +243,7 @@ void LastDay(int M, const ARRAY30& P, GRRT50_DAYS& d) {
     d.SM_DOUBLE[M] = MoistureResponse(d.MOISTURE[M], P);
     if (M == 365 || M == 366) d.SM_DOUBLE[M] = d.SM_DOUBLE[M - 1];
     d.K6[M] = MIN1(P[16] * d.PRE[M], P[11]);
-    d.GR_DOUBLE[M] = MIN1(d.GRTEMP[M], d.SM_DOUBLE[M]) * d.DL[M];
+    d.GR_DOUBLE[M] = GrowthRate(d.GRTEMP[M], d.SM_DOUBLE[M], d.DL[M]);
     d.TR[M] = Transpiration(d.TEM[M], d.GR_DOUBLE[M], P);
 }
 
@@ -325,13 +327,19 @@ GRRT50_YEAR ComputeYear(const GRRT50_INPUT& in, double PC1_TB) {
     WinterLump(in.TOTAL_PRECIN, year.BEG_GR1, d.PRE);
     TemperatureResponse(P, M, d.TEM, d.GRTEMP);
 
+    // Day 1 starts with the soil moisture and snowpack of the parameters
+    // (which the yearly driver carries from the year before). Day by day,
+    // the day's growth rate, the season end test, then the water that sets
+    // the next day's snowpack and soil moisture.
     d.MOISTURE[1] = P[10];
     d.SNOW[1] = P[23];
     for (int I = 1; I <= M - 1; ++I) {
+        // The moisture growth rate: moisture response times thawed share.
         const double TRW = MoistureResponse(d.MOISTURE[I], P);
         const double TRD = ThawFraction(K[1], d.DEP[I], P[13]);
         d.SM_DOUBLE[I] = TRW * TRD;
-        GrowthRate(I, P[31], d);
+        d.DL[I] = InsolationFactor(d.DL[I], P[31]);
+        d.GR_DOUBLE[I] = GrowthRate(d.GRTEMP[I], d.SM_DOUBLE[I], d.DL[I]);
         SeasonEnd(I, M, VCR, P[22], d, year);
         d.TR[I] = Transpiration(d.TEM[I], d.GR_DOUBLE[I], P);
         const double XMELT = Snowpack(I, K[4], P[25], d);
@@ -341,6 +349,7 @@ GRRT50_YEAR ComputeYear(const GRRT50_INPUT& in, double PC1_TB) {
     }
     LastDay(M, P, d);
 
+    // Carried into the next year.
     year.PINIM = d.MOISTURE[M];
     year.SNOW_END = d.SNOW[M];
     CumulativeRate(year, d);
