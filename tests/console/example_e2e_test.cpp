@@ -1,5 +1,8 @@
 // The example case shipped in examples/site: the generator still writes
-// exactly those files, and tolvik_console runs on them.
+// exactly those files, and tolvik_console runs on them and writes exactly the
+// two tables kept in expected/example (copies of a run of the console; when a
+// change of the output is intended, run the console in a copy of the site and
+// copy the two tables from its "parameters new result" folder there).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@ namespace fs = std::filesystem;
 using console_test::ReadFile;
 
 const fs::path kSite = fs::path(TOLVIK_SOURCE_DIR) / "examples" / "site";
+const fs::path kExpected = fs::path(TOLVIK_SOURCE_DIR) / "tests" / "console" / "expected" / "example";
 
 // Files of a folder, relative, leaving out a result folder of an earlier run.
 std::set<std::string> FilesOf(const fs::path& folder) {
@@ -26,6 +30,29 @@ std::set<std::string> FilesOf(const fs::path& folder) {
         if (e.is_regular_file()) files.insert(relative);
     }
     return files;
+}
+
+// Empty when the two texts are equal, else where they first differ: the line
+// number and both lines (a whole table in a failure message would bury the
+// difference).
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+    if (expected == actual) return "";
+    std::size_t line = 1, start = 0;
+    const std::size_t common = std::min(expected.size(), actual.size());
+    for (std::size_t i = 0; i < common && expected[i] == actual[i]; ++i) {
+        if (expected[i] == '\n') {
+            ++line;
+            start = i + 1;
+        }
+    }
+    auto line_at = [start](const std::string& text) {
+        if (start >= text.size()) return std::string("(end of file)");
+        const std::size_t end = text.find('\n', start);
+        return text.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+    };
+    return "first difference in line " + std::to_string(line) + "\n  expected: " + line_at(expected) +
+           "\n  actual:   " + line_at(actual) + "\n  sizes " + std::to_string(expected.size()) + " and " +
+           std::to_string(actual.size()) + " bytes";
 }
 
 TEST(Example, GeneratorWritesExactlyTheShippedFiles) {
@@ -54,6 +81,13 @@ TEST(Example, ConsoleRunsTheShippedCase) {
     EXPECT_EQ(std::count(daily.begin(), daily.end(), '\n'), 1 + 4 * 365 + 2 * 366);
     const std::string yearly = ReadFile(result / "spruce 1991 - 1996.dat");
     EXPECT_EQ(std::count(yearly.begin(), yearly.end(), '\n'), 7 + 6);
+
+    // Both tables byte for byte as kept beside this test.
+    for (const char* table : {"spruce rate 1991 - 1996.dat", "spruce 1991 - 1996.dat"}) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(fs::exists(kExpected / table));
+        EXPECT_EQ(FirstDifference(ReadFile(kExpected / table), ReadFile(result / table)), "");
+    }
 }
 
 } // namespace

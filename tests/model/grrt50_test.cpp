@@ -174,6 +174,38 @@ TEST(DailyTable, ResultsOfTheSmallYear) {
     EXPECT_EQ(days.DL[3], 0.5);
 }
 
+TEST(DailyTable, AYearComputedWithoutAFileGivesTheSameRowsAndResults) {
+    ScratchFolder dir;
+    const GRRT50_INPUT in = hand_year(dir.file("never written.dat"));
+    const GRRT50_YEAR year = ComputeYear(in, 0.77);
+    EXPECT_FALSE(std::filesystem::exists(in.RESULT_FILE));
+    EXPECT_EQ(DailyTableRows(year, in.YEAR, in.NU, in.P[22]), HAND_ROWS);
+    EXPECT_EQ(year.M, 3);
+    EXPECT_EQ(year.BEG_GR1, 2);
+    EXPECT_EQ(year.END_GR1, 0);
+    EXPECT_EQ(year.I_INDEX, 0);
+    EXPECT_EQ(year.GR_MIDDLE, 0.77); // no season end: the critical rate passed in
+    EXPECT_NEAR(year.PINIM, 0.2626, 1e-12);
+    EXPECT_NEAR(year.TOTAL_PRECOUT, 1.2 + 4 + 6, 1e-12);
+    EXPECT_EQ(year.days.LIMIT_FACTOR[3], "temp");
+    EXPECT_EQ(year.days.LIMIT_FACTOR[4], ""); // past day M
+
+    // The rows follow the year, day of the year and Tbeg they are given.
+    const std::string rows = DailyTableRows(year, 2001, 0, 123.5);
+    EXPECT_EQ(rows.substr(0, 8), "2001   1");
+    EXPECT_EQ(rows.substr(rows.find("\r\n") - 14, 14), "   124    temp");
+
+    // Through GRRT50 the same year lands in the file as computed.
+    ModelState s;
+    s.PC1_TB = 0.77;
+    ARRAY366 GR;
+    GRRT50_OUTPUT out;
+    GRRT50(s, in, GR, out);
+    EXPECT_EQ(read_bytes(in.RESULT_FILE), std::string(DAILY_TABLE_HEADER) + "\r\n" + HAND_ROWS);
+    EXPECT_EQ(out.GR_MIDDLE, year.GR_MIDDLE);
+    EXPECT_EQ(out.PINIM, year.PINIM);
+}
+
 TEST(DailyTable, ThreeYearsOf365DaysGiveOneHeaderAndTheirRows) {
     ScratchFolder dir;
     ModelState s;
@@ -626,6 +658,21 @@ TEST(Sums, RunningAndThawSumsAreFormedAfreshInDayOrder) {
 // ---------------------------------------------------------------------------
 // Errors.
 
+// Whether fn raises one of the floating-point errors.
+template <typename F>
+bool RaisesFloatingPointError(F fn) {
+    try {
+        fn();
+    } catch (const rtl::EDivByZero&) {
+        return true;
+    } catch (const rtl::EInvalidOp&) {
+        return true;
+    } catch (const rtl::EOverflow&) {
+        return true;
+    }
+    return false;
+}
+
 TEST(Errors, FloatingPointErrorsStopTheYearBeforeAnythingIsWritten) {
     struct Case {
         const char* name;
@@ -658,17 +705,9 @@ TEST(Errors, FloatingPointErrorsStopTheYearBeforeAnythingIsWritten) {
             ARRAY366 GR;
             GRRT50_OUTPUT out;
             out.GR_MIDDLE = 3;
-            bool raised = false;
-            try {
-                GRRT50(s, in, GR, out);
-            } catch (const rtl::EDivByZero&) {
-                raised = true;
-            } catch (const rtl::EInvalidOp&) {
-                raised = true;
-            } catch (const rtl::EOverflow&) {
-                raised = true;
-            }
-            EXPECT_TRUE(raised);
+            EXPECT_TRUE(RaisesFloatingPointError([&] { GRRT50(s, in, GR, out); }));
+            // The computation alone raises it too.
+            EXPECT_TRUE(RaisesFloatingPointError([&] { ComputeYear(in, 0); }));
             EXPECT_EQ(read_bytes(table), "earlier rows\r\n");
             EXPECT_EQ(s.GRW[1], 0.25);
             EXPECT_EQ(s.P_RES[23], 7);
