@@ -12,6 +12,7 @@
 
 #include "window/canvas.h"
 #include "window/charts.h"
+#include "window/toolkit.h"
 
 namespace tolvik {
 
@@ -233,8 +234,9 @@ void TGraphform::SetStatLabel(int label, const std::string& caption, Colour colo
 }
 
 void TGraphform::MessageBox(const std::string& text, const std::string& caption) {
-    dialogs_.MessageBox(isVisible() ? this : parentWidget(), QString::fromStdString(text),
-                        QString::fromStdString(caption));
+    // The run that reports is one the user started in another window
+    // (CALCULATION, a bar's release): the box opens over that window.
+    dialogs_.MessageBox(tk::ActingWindow(), QString::fromStdString(text), QString::fromStdString(caption));
 }
 
 QImage TGraphform::Picture(int image) const {

@@ -32,6 +32,8 @@ public:
     void GRAF_RATE(int N, const ARRAY366& GRW, const ARRAY366& GRT) override;
     void SetStatLabel(int label, const QString& caption, Colour colour);
     void SetStatLabel(int label, const std::string& caption, Colour colour) override;
+    // Opens over the window the user acted in (tk::ActingWindow), not over
+    // this one: every run is started from the main window.
     void MessageBox(const std::string& text, const std::string& caption) override;
 
     // Curve history and redraw after a slider release.

@@ -1,4 +1,5 @@
-// The widget layer: track bar semantics, error guard, labels, panels, filters.
+// The widget layer: track bar semantics, error guard and acting window,
+// labels, panels, filters.
 #include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -197,6 +198,29 @@ TEST(Guard, ButtonClickErrorsAreShownThroughTheDialogs) {
     Guarded(dialogs, &form, [] { throw 42; });
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_FALSE(dialogs.errors[0].isEmpty());
+}
+
+TEST(Guard, TheActingWindowIsTheWindowWhoseHandlerRuns) {
+    RecordingDialogs dialogs;
+    TForm main(dialogs), other(dialogs);
+    auto* button = new TButton(&main, &main, "CALCULATION");
+    std::vector<QWidget*> seen;
+    button->OnClick = [&] {
+        seen.push_back(ActingWindow());
+        // A handler of another window run from inside: that window acts, then
+        // this one again.
+        other.Run([&] { seen.push_back(ActingWindow()); });
+        seen.push_back(ActingWindow());
+        throw std::runtime_error("stop");
+    };
+    EXPECT_EQ(ActingWindow(), nullptr);
+    button->Click();
+    EXPECT_EQ(seen, (std::vector<QWidget*>{&main, &other, &main}));
+    // The error ended the handler: nothing acts any more.
+    EXPECT_EQ(ActingWindow(), nullptr);
+    EXPECT_EQ(dialogs.errors, (std::vector<QString>{"stop"}));
+    // A guard given a control takes the control's window.
+    Guarded(dialogs, button, [&] { EXPECT_EQ(ActingWindow(), &main); });
 }
 
 TEST(Label, SizesItselfToItsCaptionAndTakesAFontColour) {
