@@ -15,7 +15,8 @@ namespace tolvik {
 
 // The window is created hidden; every chart routine shows it and brings it
 // to the front without taking the keyboard focus; its close box only hides
-// it. Page 1 ("Tree-ring growth indices") holds Image1 with the labels
+// it; each time it appears it is fitted onto its screen (tk::FitOnScreen).
+// Page 1 ("Tree-ring growth indices") holds Image1 with the labels
 // Label1 (R), Label2 (Glk) and Label3 (RMSE) in front of it; page 2
 // ("Growth rates") holds Image2. Each image keeps its picture until a chart
 // routine draws over it; a picture is made at the image's size when it is
