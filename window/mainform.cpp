@@ -121,6 +121,9 @@ TMainform::TMainform(ModelState& state, TGraphform& graphform, Dialogs& dialogs,
     SaveDialog1 = {QStringLiteral("Save Grrt file as"), QStringLiteral("text file *.par|*.par"),
                    QStringLiteral(".par"), QString()};
 
+    // Typing right after the window opens goes into the first field.
+    Edit1->setFocus();
+
     FormCreate();
 }
 

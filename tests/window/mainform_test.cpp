@@ -302,6 +302,23 @@ TEST_F(MainformTest, CaptionsStayClearOfTheirNeighboursAndTheNoticeShowsInFull) 
     EXPECT_EQ(form.Memo1->verticalScrollBar()->maximum(), 0);
 }
 
+TEST_F(MainformTest, TypingRightAfterStartUpGoesIntoTheFirstField) {
+    // Shown as the program shows it at start; no click before the keys.
+    form.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), form.Edit1);
+    for (char c : std::string("site.par")) QTest::keyClick(form.windowHandle(), c);
+    EXPECT_EQ(form.Edit1->Text(), "site.par");
+    // Tab goes on in the page's order: Browse, then the climate field.
+    QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(form.windowHandle(), 'x');
+    EXPECT_EQ(form.Edit2->Text(), "x");
+    EXPECT_EQ(form.Edit1->Text(), "site.par");
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet1);
+}
+
 TEST_F(MainformTest, EveryBoxOpensOverTheMainWindow) {
     // Every action starts in the main window (its buttons, its bars), so every
     // box opens over it, wherever the chart window is.
