@@ -68,10 +68,18 @@ void FitOnScreen(QWidget& window) {
     const QScreen* screen = ScreenOf(window);
     if (!screen) return;
     const QMargins m = FrameMargins(window);
-    // pos() is where the frame's top-left corner stands, framed or not.
+    // Until the window is framed, pos() is where its frame will stand: the
+    // frame the desktop adds keeps the top-left corner it was given.
     const QRect frame(window.pos(), window.size().grownBy(m));
     const QPoint fitted = FitInto(frame, screen->availableGeometry());
-    if (fitted != frame.topLeft()) window.move(fitted);
+    if (fitted == frame.topLeft()) return;
+    // Moving a framed window places its frame. Moving one that is not framed
+    // yet places its client area, around which the desktop then adds the
+    // frame: the client goes inside the frame that was fitted.
+    if (OwnFrame(window).isNull())
+        window.move(fitted + QPoint(m.left(), m.top()));
+    else
+        window.move(fitted);
 }
 
 void FitOnScreenWhenShown(QWidget& window) { new FitWhenShown(window); }

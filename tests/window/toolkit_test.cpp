@@ -1,6 +1,7 @@
 // The widget layer: track bar semantics, error guard and acting window,
 // labels, panels, filters, window placement.
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -261,6 +262,20 @@ TEST(Placement, AWindowNotFramedYetTakesTheLargestFrameOfTheOthers) {
     if (own.isNull()) GTEST_SKIP() << "this platform draws no frames";
     EXPECT_EQ(shown.frameGeometry(), shown.geometry().marginsAdded(own));
     EXPECT_EQ(FrameMargins(hidden), own);
+
+    // A window shown without a frame of its own yet (some desktops frame a
+    // window only after it appears): its client area is placed inside the
+    // frame that is fitted, so that the frame added around it fits too.
+    QWidget unframed;
+    unframed.setAttribute(Qt::WA_DontShowOnScreen);
+    const QRect area = ScreenOf(unframed)->availableGeometry();
+    unframed.resize(area.width() / 2, area.height() / 2);
+    unframed.move(area.right() - 10, area.bottom() - 10);
+    FitOnScreenWhenShown(unframed);
+    unframed.show();
+    ASSERT_EQ(unframed.frameGeometry(), unframed.geometry());
+    const QRect frame = unframed.geometry().marginsAdded(own);
+    EXPECT_EQ(frame.bottomRight(), area.bottomRight());
 }
 
 TEST(Label, SizesItselfToItsCaptionAndTakesAFontColour) {
