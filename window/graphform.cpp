@@ -12,6 +12,8 @@
 
 #include "window/canvas.h"
 #include "window/charts.h"
+#include "window/placement.h"
+#include "window/toolkit.h"
 
 namespace tolvik {
 
@@ -132,9 +134,11 @@ TGraphform::TGraphform(ModelState& state, Dialogs& dialogs, QWidget* parent)
     impl_->Label2 = make_label("Label2", "synchronicity", 480, 16);
     impl_->Label3 = make_label("Label3", "RMSE", 640, 16);
 
-    // Client area 1153 by 749, placed at 470, 502 of the screen.
+    // Client area 1153 by 749, placed at 470, 502 of the screen, or moved up
+    // and left as far as needed to lie wholly on a smaller screen.
     resize(1153, 749);
     move(470, 502);
+    tk::FitOnScreenWhenShown(*this);
 }
 
 TGraphform::~TGraphform() { delete impl_; }
@@ -233,8 +237,9 @@ void TGraphform::SetStatLabel(int label, const std::string& caption, Colour colo
 }
 
 void TGraphform::MessageBox(const std::string& text, const std::string& caption) {
-    dialogs_.MessageBox(isVisible() ? this : parentWidget(), QString::fromStdString(text),
-                        QString::fromStdString(caption));
+    // The run that reports is one the user started in another window
+    // (CALCULATION, a bar's release): the box opens over that window.
+    dialogs_.MessageBox(tk::ActingWindow(), QString::fromStdString(text), QString::fromStdString(caption));
 }
 
 QImage TGraphform::Picture(int image) const {

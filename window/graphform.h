@@ -15,7 +15,8 @@ namespace tolvik {
 
 // The window is created hidden; every chart routine shows it and brings it
 // to the front without taking the keyboard focus; its close box only hides
-// it. Page 1 ("Tree-ring growth indices") holds Image1 with the labels
+// it; each time it appears it is fitted onto its screen (tk::FitOnScreen).
+// Page 1 ("Tree-ring growth indices") holds Image1 with the labels
 // Label1 (R), Label2 (Glk) and Label3 (RMSE) in front of it; page 2
 // ("Growth rates") holds Image2. Each image keeps its picture until a chart
 // routine draws over it; a picture is made at the image's size when it is
@@ -32,6 +33,8 @@ public:
     void GRAF_RATE(int N, const ARRAY366& GRW, const ARRAY366& GRT) override;
     void SetStatLabel(int label, const QString& caption, Colour colour);
     void SetStatLabel(int label, const std::string& caption, Colour colour) override;
+    // Opens over the window the user acted in (tk::ActingWindow), not over
+    // this one: every run is started from the main window.
     void MessageBox(const std::string& text, const std::string& caption) override;
 
     // Curve history and redraw after a slider release.

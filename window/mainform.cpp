@@ -14,6 +14,7 @@
 #include <string>
 
 #include "model/growth.h"
+#include "window/placement.h"
 #include "window/save_result.h"
 
 namespace tolvik {
@@ -99,6 +100,8 @@ TMainform::TMainform(ModelState& state, TGraphform& graphform, Dialogs& dialogs,
     setWindowTitle(QStringLiteral("Tolvik-Brimlet V 1.362"));
     move(531, 117);
     resize(1082, 719);
+    // Moved up and left when shown on a screen too small for that place.
+    tk::FitOnScreenWhenShown(*this);
     setFont(CaptionFont());
 
     // The page control fills the window.
@@ -117,6 +120,9 @@ TMainform::TMainform(ModelState& state, TGraphform& graphform, Dialogs& dialogs,
     OpenDialog5 = {QString(), QStringLiteral("*.CRN|*.CRN"), QString(), QString()};
     SaveDialog1 = {QStringLiteral("Save Grrt file as"), QStringLiteral("text file *.par|*.par"),
                    QStringLiteral(".par"), QString()};
+
+    // Typing right after the window opens goes into the first field.
+    Edit1->setFocus();
 
     FormCreate();
 }

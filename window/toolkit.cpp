@@ -21,7 +21,25 @@ const char* const kCoverCount = "tolvik_cover_count";
 const char* const kFocusPolicy = "tolvik_focus_policy";
 const char* const kMouseTransparent = "tolvik_mouse_transparent";
 
+QWidget* acting_window = nullptr;
+
+// Makes a window the acting one for its lifetime, then restores the one before.
+class Acting {
+public:
+    explicit Acting(QWidget* window) : outer_(acting_window) {
+        if (window) acting_window = window->window();
+    }
+    ~Acting() { acting_window = outer_; }
+    Acting(const Acting&) = delete;
+    Acting& operator=(const Acting&) = delete;
+
+private:
+    QWidget* outer_;
+};
+
 } // namespace
+
+QWidget* ActingWindow() { return acting_window; }
 
 QString ErrorMessage(const std::exception_ptr& error) {
     try {
@@ -38,6 +56,7 @@ QString ErrorMessage(const std::exception_ptr& error) {
 }
 
 void Guarded(Dialogs& dialogs, QWidget* parent, const Handler& fn) noexcept {
+    const Acting acting(parent);
     std::exception_ptr error;
     try {
         if (fn) fn();

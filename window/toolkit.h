@@ -51,8 +51,15 @@ using Handler = std::function<void()>;
 QString ErrorMessage(const std::exception_ptr& error);
 
 // Runs fn; an exception it raises is shown through dialogs.ShowError(parent,
-// message) and goes no further. Never throws.
+// message) and goes no further. Never throws. While fn runs, parent's window
+// is the acting window.
 void Guarded(Dialogs& dialogs, QWidget* parent, const Handler& fn) noexcept;
+
+// The window the user acted in: the window whose handler is running now (the
+// innermost, when a handler runs another window's), or null outside every
+// handler. Every message box opens over it, so that it appears centred over
+// the window where the action started.
+QWidget* ActingWindow();
 
 // The nearest available face among families (in order of preference), at
 // the given height in pixels.

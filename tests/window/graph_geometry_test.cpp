@@ -188,7 +188,17 @@ TEST(Canvas, FarCoordinatesAreCutAtThePicture) {
     c.LineTo(kFarAway, kFarAway);  // through the picture's diagonal band
     EXPECT_EQ(img.pixelColor(5, 5), kBlack);
     EXPECT_EQ(img.pixelColor(29, 29), kBlack);
-    c.Rectangle(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);  // nothing inside is painted
+    // A rectangle around the picture, its outline far outside: no outline
+    // pixel lands on the picture, so on a clear brush nothing changes and on
+    // a solid brush its inside covers the whole picture.
+    const QImage before = img;
+    c.SetBrushStyle(BrushStyle::Clear);
+    c.Rectangle(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
+    EXPECT_EQ(img, before);
+    c.SetBrushStyle(BrushStyle::Solid);
+    c.SetBrushColor(kGreen);
+    c.Rectangle(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
+    EXPECT_EQ(CountColour(img, kGreen), img.width() * img.height());
 }
 
 TEST(Canvas, TextTopLeftAtThePointInTheFontColour) {

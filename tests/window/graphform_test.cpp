@@ -236,11 +236,34 @@ TEST_F(GraphformTest, NoYearClearsTheChartAndOneYearIsOnePoint) {
     form.GRAF2(0, Years(1990, 2), model, chron);
     EXPECT_EQ(CountColour(form.Picture(1), kWhite), empty.width() * empty.height());
     EXPECT_EQ(state.KURS_OLD, Series({0.9, 0.9}));
-    // Counts beyond the arrays are held to them.
+    // Counts beyond the arrays are held to them: below 0 as no year, above
+    // 100 as the 100 years the arrays hold.
     form.GRAF(-5, Years(1990, 2), model, chron);
-    form.GRAF(1000, Years(1990, 100), model, chron);
-    form.DELGRAF(1000, Years(1990, 100), model, chron);
-    form.GRAF2(1000, Years(1990, 100), model, chron);
+    EXPECT_EQ(CountColour(form.Picture(1), kWhite), empty.width() * empty.height());
+    REAL100 full_model, full_chron;
+    for (int k = 1; k <= 100; ++k) {
+        full_model[k] = 1 + 0.01 * (k % 7);
+        full_chron[k] = 0.9 + 0.01 * (k % 5);
+    }
+    form.GRAF(100, Years(1990, 100), full_model, full_chron);
+    const QImage hundred = form.Picture(1);
+    form.GRAF(1000, Years(1990, 100), full_model, full_chron);
+    EXPECT_EQ(form.Picture(1), hundred);
+    state.KURS_OLD = Series({0.9, 0.9});
+    state.KURS_OLDER = REAL100{};
+    form.DELGRAF(1000, Years(1990, 100), full_model, full_chron);
+    EXPECT_EQ(state.KURS_OLD, full_model);
+    EXPECT_EQ(state.KURS_OLDER, Series({0.9, 0.9}));
+    // The new index equals the previous curve, which gives way to the one
+    // before it, over all 100 years.
+    const ModelState history = state;
+    form.GRAF2(100, Years(1990, 100), full_model, full_chron);
+    const QImage hundred2 = form.Picture(1);
+    EXPECT_EQ(state.KURS_OLD, Series({0.9, 0.9}));
+    state = history;
+    form.GRAF2(1000, Years(1990, 100), full_model, full_chron);
+    EXPECT_EQ(form.Picture(1), hundred2);
+    EXPECT_EQ(state.KURS_OLD, Series({0.9, 0.9}));
 
     // One year: one point at x = 10 with its marker, tick and year label.
     form.GRAF(1, Years(1990, 1), model, chron);

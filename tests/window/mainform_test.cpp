@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,21 @@ namespace {
 struct FakeDialogs : Dialogs {
     struct Box {
         QString text, caption;
+        QWidget* parent;
     };
     std::vector<Box> boxes;
     std::vector<QString> errors;
+    std::vector<QWidget*> error_parents;
     std::vector<QString> open_filters, save_titles;
     QString open_answer;
 
-    void MessageBox(QWidget*, const QString& text, const QString& caption) override { boxes.push_back({text, caption}); }
-    void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
+    void MessageBox(QWidget* parent, const QString& text, const QString& caption) override {
+        boxes.push_back({text, caption, parent});
+    }
+    void ShowError(QWidget* parent, const QString& message) override {
+        errors.push_back(message);
+        error_parents.push_back(parent);
+    }
     QString OpenFile(QWidget*, const QString&, const QString& filter, const QString&, const QString&) override {
         open_filters.push_back(filter);
         return open_answer;
@@ -292,6 +300,72 @@ TEST_F(MainformTest, CaptionsStayClearOfTheirNeighboursAndTheNoticeShowsInFull) 
     for (QTextBlock b = form.Memo1->document()->begin(); b.isValid(); b = b.next())
         EXPECT_EQ(b.layout()->lineCount(), 1) << b.text().toStdString();
     EXPECT_EQ(form.Memo1->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(MainformTest, TypingRightAfterStartUpGoesIntoTheFirstField) {
+    // Shown as the program shows it at start; no click before the keys.
+    form.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), form.Edit1);
+    for (char c : std::string("site.par")) QTest::keyClick(form.windowHandle(), c);
+    EXPECT_EQ(form.Edit1->Text(), "site.par");
+    // Tab goes on in the page's order: Browse, then the climate field.
+    QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(form.windowHandle(), 'x');
+    EXPECT_EQ(form.Edit2->Text(), "x");
+    EXPECT_EQ(form.Edit1->Text(), "site.par");
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet1);
+}
+
+TEST_F(MainformTest, EveryBoxOpensOverTheMainWindow) {
+    // Every action starts in the main window (its buttons, its bars), so every
+    // box opens over it, wherever the chart window is.
+    form.show();
+    struct Case {
+        const char* action;
+        std::function<void()> act;
+        bool error_report;
+    };
+    const Case cases[] = {
+        {"SAVE RESULT before a run", [&] { form.Button8->Click(); }, false},
+        {"unreadable parameter file, chart window hidden",
+         [&] {
+             Fill(dir.str() + "missing.par", cli, crn, "60.5", "1992");
+             form.Button7->Click();
+         },
+         false},
+        {"latitude that is not a number",
+         [&] {
+             Fill(par, cli, crn, "north", "1992");
+             form.Button7->Click();
+         },
+         true},
+        {"unreadable parameter file, chart window shown",
+         [&] {
+             FillSite();
+             form.Button7->Click();
+             ASSERT_TRUE(graph.isVisible());
+             Fill(dir.str() + "missing.par", cli, crn, "60.5", "1992");
+             form.Button7->Click();
+         },
+         false},
+        {"release of a bar rerunning an unreadable parameter file",
+         [&] { QTest::keyClick(form.TrackBar10, Qt::Key_Shift); }, false},
+    };
+    for (const Case& c : cases) {
+        const size_t boxes = dialogs.boxes.size(), errors = dialogs.errors.size();
+        c.act();
+        if (c.error_report) {
+            ASSERT_EQ(dialogs.errors.size(), errors + 1) << c.action;
+            EXPECT_EQ(dialogs.error_parents.back(), &form) << c.action;
+        } else {
+            ASSERT_EQ(dialogs.boxes.size(), boxes + 1) << c.action;
+            EXPECT_EQ(dialogs.boxes.back().parent, &form) << c.action;
+        }
+    }
+    EXPECT_EQ(dialogs.errors.size(), 1u);
 }
 
 TEST_F(MainformTest, BrowseFillsItsFieldOnlyWhenAFileIsChosen) {

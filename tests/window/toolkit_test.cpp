@@ -1,5 +1,7 @@
-// The widget layer: track bar semantics, error guard, labels, panels, filters.
+// The widget layer: track bar semantics, error guard and acting window,
+// labels, panels, filters, window placement.
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "rtl/errors.h"
+#include "window/placement.h"
 #include "window/qt_dialogs.h"
 #include "window/toolkit.h"
 
@@ -197,6 +200,82 @@ TEST(Guard, ButtonClickErrorsAreShownThroughTheDialogs) {
     Guarded(dialogs, &form, [] { throw 42; });
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_FALSE(dialogs.errors[0].isEmpty());
+}
+
+TEST(Guard, TheActingWindowIsTheWindowWhoseHandlerRuns) {
+    RecordingDialogs dialogs;
+    TForm main(dialogs), other(dialogs);
+    auto* button = new TButton(&main, &main, "CALCULATION");
+    std::vector<QWidget*> seen;
+    button->OnClick = [&] {
+        seen.push_back(ActingWindow());
+        // A handler of another window run from inside: that window acts, then
+        // this one again.
+        other.Run([&] { seen.push_back(ActingWindow()); });
+        seen.push_back(ActingWindow());
+        throw std::runtime_error("stop");
+    };
+    EXPECT_EQ(ActingWindow(), nullptr);
+    button->Click();
+    EXPECT_EQ(seen, (std::vector<QWidget*>{&main, &other, &main}));
+    // The error ended the handler: nothing acts any more.
+    EXPECT_EQ(ActingWindow(), nullptr);
+    EXPECT_EQ(dialogs.errors, (std::vector<QString>{"stop"}));
+    // A guard given a control takes the control's window.
+    Guarded(dialogs, button, [&] { EXPECT_EQ(ActingWindow(), &main); });
+}
+
+TEST(Placement, AFrameIsMovedUpAndLeftJustEnoughAndNeverPastTheTopLeftCorner) {
+    struct Case {
+        const char* what;
+        QRect frame, available;
+        QPoint expected;
+    };
+    const QRect hd(0, 0, 1920, 1080);
+    const Case cases[] = {
+        {"fits: stays", {531, 117, 1086, 723}, hd, {531, 117}},
+        {"touches the far edges: stays", {763, 327, 1157, 753}, hd, {763, 327}},
+        {"runs past the bottom", {470, 502, 1157, 753}, hd, {470, 327}},
+        {"task bar at the bottom", {470, 502, 1157, 753}, {0, 0, 1920, 1040}, {470, 287}},
+        {"task bar on the left, wide enough", {470, 502, 1157, 753}, {60, 0, 1860, 1080}, {470, 327}},
+        {"task bar on the right", {800, 100, 1157, 753}, {0, 0, 1860, 1080}, {703, 100}},
+        {"panel at the top, window above the area", {470, 0, 1157, 753}, {0, 32, 1920, 1048}, {470, 32}},
+        {"past the right and the bottom", {470, 502, 1157, 753}, {0, 0, 1366, 768}, {209, 15}},
+        {"larger than the area: its corner", {300, 300, 2000, 900}, {0, 0, 1366, 768}, {0, 0}},
+        {"left of the area", {-50, 100, 400, 300}, {0, 0, 1366, 768}, {0, 100}},
+        {"screen left of the primary", {-1000, 500, 1157, 753}, {-1366, 0, 1366, 768}, {-1157, 15}},
+        {"screen right of the primary", {1900, 600, 1086, 723}, {1920, 0, 1024, 768}, {1920, 45}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FitInto(c.frame, c.available), c.expected) << c.what;
+}
+
+TEST(Placement, AWindowNotFramedYetTakesTheLargestFrameOfTheOthers) {
+    QWidget hidden;
+    hidden.resize(200, 100);
+    // No window on the screen: no frame known.
+    EXPECT_EQ(FrameMargins(hidden), QMargins());
+    QWidget shown;
+    shown.resize(200, 100);
+    shown.show();
+    QApplication::processEvents();
+    const QMargins own = FrameMargins(shown);
+    if (own.isNull()) GTEST_SKIP() << "this platform draws no frames";
+    EXPECT_EQ(shown.frameGeometry(), shown.geometry().marginsAdded(own));
+    EXPECT_EQ(FrameMargins(hidden), own);
+
+    // A window shown without a frame of its own yet (some desktops frame a
+    // window only after it appears): its client area is placed inside the
+    // frame that is fitted, so that the frame added around it fits too.
+    QWidget unframed;
+    unframed.setAttribute(Qt::WA_DontShowOnScreen);
+    const QRect area = ScreenOf(unframed)->availableGeometry();
+    unframed.resize(area.width() / 2, area.height() / 2);
+    unframed.move(area.right() - 10, area.bottom() - 10);
+    FitOnScreenWhenShown(unframed);
+    unframed.show();
+    ASSERT_EQ(unframed.frameGeometry(), unframed.geometry());
+    const QRect frame = unframed.geometry().marginsAdded(own);
+    EXPECT_EQ(frame.bottomRight(), area.bottomRight());
 }
 
 TEST(Label, SizesItselfToItsCaptionAndTakesAFontColour) {
