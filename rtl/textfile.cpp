@@ -274,19 +274,20 @@ void report_read_error(TextFile::Impl& impl, bool checked) {
     }
 }
 
-// Skips characters of code 32 or less across line ends, then takes the
-// number's text up to the next such character, a character 26 or the end.
-// Returns false when the end of the file came first; `skipped` tells
-// whether anything was passed over.
+// Skips blanks, tabs and line ends, then takes the number's text up to the
+// next of them, a character 26 or the end. Any other character, a control
+// character or a NUL included, belongs to the text. Returns false when the
+// end of the file came first; `skipped` tells whether anything was passed
+// over.
 bool number_text(TextFile::Impl& impl, std::string& text, bool& skipped) {
     skipped = false;
     int c;
-    while ((c = impl.peek()) != -1 && c <= 32) {
+    while ((c = impl.peek()) != -1 && IsNumberSeparator(static_cast<char>(c))) {
         impl.advance();
         skipped = true;
     }
     if (c == -1) return false;
-    while ((c = impl.peek()) != -1 && c > 32) {
+    while ((c = impl.peek()) != -1 && !IsNumberSeparator(static_cast<char>(c))) {
         text.push_back(static_cast<char>(c));
         impl.advance();
     }

@@ -118,7 +118,7 @@ TEST_F(TextFileTest, LargeTableIsWrittenCompletely) {
 // ---- reading --------------------------------------------------------------
 
 TEST_F(TextFileTest, NumbersSkipBlanksAndLineEnds) {
-    std::string name = make("n.txt", "  12\t-3\r\n\r\n +4.5e1\n7 0.25 -.5\x01" "8\r");
+    std::string name = make("n.txt", "  12\t-3\r\n\r\n +4.5e1\n7 0.25 -.5\t8\r");
     rtl::TextFile f;
     open_in(f, name, true);
     EXPECT_EQ(f.ReadInt(), 12);
@@ -126,7 +126,7 @@ TEST_F(TextFileTest, NumbersSkipBlanksAndLineEnds) {
     EXPECT_DOUBLE_EQ(f.ReadReal(), 45.0);
     EXPECT_EQ(f.ReadInt(), 7);
     EXPECT_DOUBLE_EQ(f.ReadReal(), 0.25);
-    EXPECT_DOUBLE_EQ(f.ReadReal(), -0.5);  // control character 1 ends the number
+    EXPECT_DOUBLE_EQ(f.ReadReal(), -0.5);  // a tab ends the number
     EXPECT_EQ(f.ReadInt(), 8);
     EXPECT_FALSE(f.Eof());                 // the CR is still there
     f.ReadLn();
@@ -197,11 +197,12 @@ TEST_F(TextFileTest, ReadStrKeepsLeadingBlanksAndHonoursTheLimit) {
 TEST_F(TextFileTest, EndOfFileAndMalformedNumbers) {
     enum Kind { Int, Real };
     struct Case {
-        const char* content;
+        std::string content;
         Kind kind;
         double value;
         int code;
     };
+    using namespace std::string_literals;
     const Case cases[] = {
         {"", Int, 0, 0},            // end of file: integer 0, no error
         {"   \r\n \n", Int, 0, 0},
@@ -226,9 +227,23 @@ TEST_F(TextFileTest, EndOfFileAndMalformedNumbers) {
         {"-2.5E-1", Real, -0.25, 0},
         {"+3", Real, 3, 0},
         {"42", Real, 42, 0},
+        // Only blank, tab, CR and LF separate numbers: any other control
+        // character, before, inside or after the digits, belongs to the word.
+        {"\t\r\n 7", Int, 7, 0},
+        {"\x01" "5", Int, 0, 106},
+        {"5\x01", Int, 0, 106},
+        {"1\x0c" "5", Real, 0, 106},
+        {"\x0b" "2.5", Real, 0, 106},
+        {"\x1b" "2", Int, 0, 106},
+        {"7\x7f", Int, 0, 106},
+        {"1\0" "5"s, Int, 0, 106},
+        {"\0" "1.5"s, Real, 0, 106},
+        // "15 3" saved as UTF-16, with and without the byte-order mark.
+        {"\xff\xfe" "1\0" "5\0" " \0" "3\0"s, Real, 0, 106},
+        {"1\0" "5\0" " \0" "3\0"s, Int, 0, 106},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("content \"") + c.content + "\"");
+        SCOPED_TRACE("content \"" + c.content + "\"");
         std::string name = make("e.txt", c.content);
         // Unchecked: the value read and the recorded code.
         {
