@@ -42,7 +42,8 @@ int32_t year_of_stem(const std::string& FILECLI) {
     }
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// A file name between double quotes, its control characters escaped.
+std::string quoted(const std::string& name) { return "\"" + rtl::ShownName(name) + "\""; }
 
 // The first and last year must give a run of 1 to 100 years.
 void check_run_length(const std::string& PATH, int32_t BEGYEAR, int32_t ENDYEAR) {
@@ -146,8 +147,8 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
     if (s.NUM == 0)
         throw rtl::Exception("No year of the run " + span + " could be computed: " +
                              (PATHCLI.empty() ? std::string("the working folder") : "the folder " + quoted(PATHCLI)) +
-                             " holds no usable climate file " + AREANAME + rtl::IntToStr(BEGYEAR) + ".cli to " +
-                             AREANAME + rtl::IntToStr(ENDYEAR) + ".cli");
+                             " holds no usable climate file " + rtl::ShownName(AREANAME) + rtl::IntToStr(BEGYEAR) +
+                             ".cli to " + rtl::ShownName(AREANAME) + rtl::IntToStr(ENDYEAR) + ".cli");
 
     // The yearly table of an earlier run must not stand beside this run's
     // daily table: empty it now; it is written once all its numbers are known.

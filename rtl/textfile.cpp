@@ -10,6 +10,7 @@
 
 #include "rtl/convert.h"
 #include "rtl/errors.h"
+#include "rtl/files.h"
 
 namespace rtl {
 
@@ -194,14 +195,12 @@ void TextFile::Reset() {
         if (code != 0) { fail(checked_, code); return; }
     }
     if (name_.empty()) { fail(checked_, 2); return; }
-    int fd = open_file(name_, O_RDONLY);
-    if (fd < 0) { fail(checked_, open_error_code(errno, name_)); return; }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        fail(checked_, 5);
-        return;
-    }
+    if (!ValidFileName(name_)) { fail(checked_, 3); return; }
+    // Only a regular file is read: a folder, FIFO, device or socket is
+    // refused at once, as a folder always was.
+    bool not_regular = false;
+    const int fd = OpenRegularInput(name_, not_regular);
+    if (fd < 0) { fail(checked_, not_regular ? 5 : open_error_code(errno, name_)); return; }
     impl_->fd = fd;
     impl_->mode = Impl::Mode::Input;
     impl_->buf.clear();
@@ -217,7 +216,7 @@ void open_for_output(TextFile::Impl& impl, const std::string& name, bool checked
         int code = impl.close_fd();
         if (code != 0) { fail(checked, code); return; }
     }
-    if (name.empty()) { fail(checked, 3); return; }
+    if (name.empty() || !ValidFileName(name)) { fail(checked, 3); return; }
     int fd = open_file(name, flags);
     if (fd < 0) { fail(checked, open_error_code(errno, name)); return; }
     struct stat st {};

@@ -5,6 +5,10 @@
 // the process's decimal separator; only blanks, tabs and line ends separate
 // numbers read.
 //
+// Only a regular file is opened for reading (Reset): a folder, FIFO, device
+// or socket is refused with error 5, never waited on. A name holding a NUL
+// byte is refused with error 3 by every open.
+//
 // Each file is in checked mode (the default) or unchecked mode. In checked
 // mode a failing operation raises EInOutError at once. In unchecked mode it
 // records its error code process-wide; until the record is taken with

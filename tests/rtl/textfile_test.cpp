@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -365,8 +368,22 @@ TEST_F(TextFileTest, CheckedOperationRaisesTheRecordedError) {
 // ---- error codes ----------------------------------------------------------
 
 TEST_F(TextFileTest, ErrorCodesOfFileOperations) {
+    // Opening a FIFO or a device for reading must never wait; should it
+    // regress, the alarm ends this test program instead of hanging the suite.
+    alarm(60);
     make("in.txt", "1 2\r\n");
     fs::create_directory(path("folder"));
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", path("zero"));
+    fs::create_symlink(path("in.txt"), path("link.txt"));
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string sock_name = path("sock");
+    ASSERT_LT(sock_name.size(), sizeof(address.sun_path));
+    sock_name.copy(address.sun_path, sock_name.size());
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    const std::string nul_name = path("in.txt") + std::string(1, '\0') + "x.txt";
     struct Case {
         const char* what;
         std::function<void(rtl::TextFile&)> op;
@@ -381,6 +398,14 @@ TEST_F(TextFileTest, ErrorCodesOfFileOperations) {
         {"reset in missing folder", reset(path("nofolder/x.txt")), 3},
         {"reset empty name", reset(""), 2},
         {"reset a folder", reset(path("folder")), 5},
+        // Only a regular file is read.
+        {"reset a FIFO", reset(path("fifo")), 5},
+        {"reset a link to a device", reset(path("zero")), 5},
+        {"reset a socket", reset(sock_name), 5},
+        // A name with a NUL byte names no file, not the file before the NUL.
+        {"reset a name with a NUL byte", reset(nul_name), 3},
+        {"rewrite a name with a NUL byte", rewrite(nul_name), 3},
+        {"append a name with a NUL byte", append(nul_name), 3},
         {"rewrite in missing folder", rewrite(path("nofolder/x.txt")), 3},
         {"rewrite a folder", rewrite(path("folder")), 5},
         {"rewrite empty name", rewrite(""), 3},
@@ -411,6 +436,14 @@ TEST_F(TextFileTest, ErrorCodesOfFileOperations) {
             EXPECT_EQ(rtl::IOResult(), c.code);
         }
     }
+    EXPECT_EQ(slurp(path("in.txt")), "1 2\r\n");
+    // A link to a regular file is read as the file.
+    rtl::TextFile linked;
+    open_in(linked, path("link.txt"), true);
+    EXPECT_EQ(linked.ReadInt(), 1);
+    linked.Close();
+    close(sock);
+    alarm(0);
 }
 
 // A write that fails on the way to the disk is reported, at the latest by
