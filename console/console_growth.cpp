@@ -20,6 +20,7 @@ void GROWTH(ModelState& s) {
         throw rtl::Exception(PARAMETER_READ_ERROR_TEXT(FILENAME_1));
 
     RunInputs in;
+    in.FILENAME_1 = FILENAME_1;
     in.RESULT_PATH = RESULT_FOLDER(FILENAME_1);
     rtl::ForceDirectories(in.RESULT_PATH);
     in.PATH = lines.PATH;

@@ -6,6 +6,7 @@
 #include "model/climate.h"
 #include "rtl/convert.h"
 #include "rtl/errors.h"
+#include "rtl/files.h"
 #include "rtl/textfile.h"
 
 namespace tolvik {
@@ -62,7 +63,7 @@ void READING(const std::string& NAMEFILE, int32_t BEGYEAR, int32_t ENDYEAR, INTE
 
     // Every year of the run must have its row, in order, from the first
     // year's row on.
-    const std::string file_text = "\"" + NAMEFILE + "\"";
+    const std::string file_text = "\"" + rtl::ShownName(NAMEFILE) + "\"";
     if (ENDYEAR >= BEGYEAR) {
         if (j == 0)
             throw rtl::Exception("The chronology file " + file_text + " has no row for the year " +

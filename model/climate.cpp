@@ -17,10 +17,10 @@ constexpr double MISSING = -9999;
 bool FieldReader::next(std::string_view& field) {
     for (;;) {
         if (have_line_) {
-            while (pos_ < line_.size() && static_cast<unsigned char>(line_[pos_]) <= 32) ++pos_;
+            while (pos_ < line_.size() && rtl::IsNumberSeparator(line_[pos_])) ++pos_;
             if (pos_ < line_.size()) {
                 std::size_t end = pos_;
-                while (end < line_.size() && static_cast<unsigned char>(line_[end]) > 32) ++end;
+                while (end < line_.size() && !rtl::IsNumberSeparator(line_[end])) ++end;
                 field = std::string_view(line_).substr(pos_, end - pos_);
                 pos_ = end;
                 return true;

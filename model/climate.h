@@ -14,7 +14,8 @@ namespace rtl { class TextFile; }
 namespace tolvik {
 
 // Blank-separated fields of a text file, read across line ends: a field is a
-// run of characters above code 32. Used by the climate and chronology readers.
+// run of characters up to the next blank, tab or line end (any other control
+// character belongs to the field). Used by the climate and chronology readers.
 class FieldReader {
 public:
     explicit FieldReader(rtl::TextFile& file) : file_(file) {}

@@ -1,5 +1,8 @@
 #include "model/growth.h"
 
+#include <utility>
+#include <vector>
+
 #include "model/chronology.h"
 #include "model/climate.h"
 #include "model/daylength.h"
@@ -42,7 +45,35 @@ int32_t year_of_stem(const std::string& FILECLI) {
     }
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// A file name between double quotes, its control characters escaped.
+std::string quoted(const std::string& name) { return "\"" + rtl::ShownName(name) + "\""; }
+
+struct NamedFile {
+    std::string what; // "yearly table", "chronology file", ...
+    std::string name;
+};
+
+// No table of the run may be one of its inputs: writing the table would
+// destroy the input. Names are compared by the file they lead to on disk, so
+// another spelling of the path, a symbolic link or a second hard link is
+// caught as well. Raises before anything is written.
+void check_tables_spare_inputs(const std::vector<NamedFile>& tables, const std::vector<NamedFile>& inputs) {
+    std::vector<std::pair<const NamedFile*, rtl::FileIdentity>> present;
+    for (const NamedFile& input : inputs) {
+        rtl::FileIdentity id;
+        if (rtl::IdentifyFile(input.name, id)) present.emplace_back(&input, id);
+    }
+    for (const NamedFile& table : tables) {
+        rtl::FileIdentity id;
+        if (!rtl::IdentifyFile(table.name, id)) continue;
+        for (const auto& [input, input_id] : present) {
+            if (rtl::SameFile(id, input_id))
+                throw rtl::Exception("The " + table.what + " " + quoted(table.name) + " is the same file as the " +
+                                     input->what + " " + quoted(input->name) +
+                                     " of this run: the run stops without writing over it");
+        }
+    }
+}
 
 // The first and last year must give a run of 1 to 100 years.
 void check_run_length(const std::string& PATH, int32_t BEGYEAR, int32_t ENDYEAR) {
@@ -90,6 +121,23 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
     READING(in.FILENAME_4, BEGYEAR, ENDYEAR, YEARS_INI, s.GR_INI);
     PUT_PARAMETERS_IN_FORCE(s, set);
 
+    // The tables must spare every input of the run: the parameter file, the
+    // chronology and the climate file of each year.
+    std::vector<std::string> climate_files;
+    std::vector<NamedFile> inputs = {{"parameter file", in.FILENAME_1}, {"chronology file", in.FILENAME_4}};
+    for (int32_t Y = BEGYEAR; Y <= ENDYEAR; ++Y) {
+        climate_files.push_back(CLIMATE_FILE_NAME(PATHCLI, AREANAME, Y));
+        inputs.push_back({"climate file", climate_files.back()});
+    }
+    check_tables_spare_inputs({{"daily table", daily_table}, {"yearly table", yearly_table}}, inputs);
+
+    // From the first daily row on, a failure leaves this run's daily table:
+    // the yearly table of an earlier run must not stand beside it as if it
+    // belonged to it. (Something other than a file in its place holds no
+    // earlier run's table; it is reported when the table is written.)
+    rtl::FileIdentity yearly_id;
+    if (rtl::IdentifyFile(yearly_table, yearly_id) && yearly_id.regular) WriteTextFile(yearly_table, "");
+
     // Year loop. The day series are reused from year to year (a 365-day year
     // leaves cell 366 as the year before filled it).
     ARRAY366 GR;
@@ -102,7 +150,7 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
     day_in.GRRT_CHECK = 0;
     day_in.TOTAL_PRECIN = 0;
     for (int32_t Y = BEGYEAR; Y <= ENDYEAR; ++Y) {
-        const std::string climate_file = CLIMATE_FILE_NAME(PATHCLI, AREANAME, Y);
+        const std::string& climate_file = climate_files[static_cast<std::size_t>(Y - BEGYEAR)];
         int32_t M = 0, NU = 0;
         const bool usable = rtl::FileReadable(climate_file) &&
                             INPCLI(s, climate_file, set.P, day_in.TEM, day_in.PRE, M, NU, config.climate_correction);
@@ -146,11 +194,11 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
     if (s.NUM == 0)
         throw rtl::Exception("No year of the run " + span + " could be computed: " +
                              (PATHCLI.empty() ? std::string("the working folder") : "the folder " + quoted(PATHCLI)) +
-                             " holds no usable climate file " + AREANAME + rtl::IntToStr(BEGYEAR) + ".cli to " +
-                             AREANAME + rtl::IntToStr(ENDYEAR) + ".cli");
+                             " holds no usable climate file " + rtl::ShownName(AREANAME) + rtl::IntToStr(BEGYEAR) +
+                             ".cli to " + rtl::ShownName(AREANAME) + rtl::IntToStr(ENDYEAR) + ".cli");
 
-    // The yearly table of an earlier run must not stand beside this run's
-    // daily table: empty it now; it is written once all its numbers are known.
+    // The yearly table is made (empty) before its numbers are computed; it is
+    // written once all of them are known.
     WriteTextFile(yearly_table, "");
 
     // Every number of the charts, labels and yearly table, computed before
@@ -213,6 +261,7 @@ bool GROWTH(ModelState& s, Display& display, const std::string& FILENAME_1, cons
     s.EDIT8TEXT = ENDYEAR_STR;
 
     RunInputs in;
+    in.FILENAME_1 = FILENAME_1;
     in.RESULT_PATH = RESULT_FOLDER(FILENAME_1);
     rtl::ForceDirectories(in.RESULT_PATH);
 

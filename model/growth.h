@@ -34,6 +34,7 @@ RunConfig ConsoleRunConfig();
 
 // What the driver needs besides the parameters read.
 struct RunInputs {
+    std::string FILENAME_1;   // the parameter file (no table may be written over it)
     std::string PATH;         // the first year's climate file
     std::string FILENAME_4;   // the chronology file
     double LAT = 0;           // latitude in degrees
@@ -50,8 +51,10 @@ std::string RESULT_FOLDER(const std::string& FILENAME_1);
 // parameters in force, the year loop with the daily table, the averaged daily
 // rates, the index, z-scores and statistics, the display steps, the yearly
 // table and the previous values; then s.completed_runs grows by one. The
-// result folder must exist. Raises rtl::Error (rtl::Exception for the run's
-// own checks) on any failure.
+// result folder must exist. Before the first daily row it checks that
+// neither table is one of the run's input files, and empties an earlier
+// run's yearly table. Raises rtl::Error (rtl::Exception for the run's own
+// checks) on any failure.
 void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const RunInputs& in,
                PARAMETER_SET& set);
 

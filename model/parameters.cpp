@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "rtl/errors.h"
+#include "rtl/files.h"
 #include "rtl/textfile.h"
 
 namespace tolvik {
@@ -25,7 +26,7 @@ int32_t round_half_even(double v) {
 const char* const PARAMETER_READ_ERROR_CAPTION = "Внимание";
 
 std::string PARAMETER_READ_ERROR_TEXT(const std::string& FILENAME_1) {
-    return "Error reading! File of Parametres" + FILENAME_1 + " check file please";
+    return "Error reading! File of Parametres" + rtl::ShownName(FILENAME_1) + " check file please";
 }
 
 bool READ_PARAMETER_FILE(ModelState& s, const std::string& FILENAME_1, PARAMETER_SET& set, Display* message_to,

@@ -38,7 +38,8 @@ struct CONSOLE_RUN_LINES {
     int32_t ENDYEAR = 0;
 };
 
-// Text and caption of the model's message on a parameter file that cannot be read.
+// Text and caption of the model's message on a parameter file that cannot be
+// read (the name with its control characters escaped, rtl::ShownName).
 std::string PARAMETER_READ_ERROR_TEXT(const std::string& FILENAME_1);
 extern const char* const PARAMETER_READ_ERROR_CAPTION; // "Внимание"
 

@@ -2,19 +2,54 @@
 //
 // The folder separator here is "/". Splitting a name accepts both "/" and "\"
 // as separators; names the system builds use "/".
+//
+// A name that holds a NUL byte names no file: the system would cut it at the
+// NUL and reach another file. Every operation here and in rtl/textfile.h
+// that opens, creates or examines a file or folder refuses such a name with
+// the input/output error 3 ("Invalid filename").
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace rtl {
 
-// Creates the folder with its missing parents; the outcome is not reported.
+// False when the name holds a NUL byte.
+bool ValidFileName(const std::string& name);
+// A file name as error messages show it: every control character (codes 0
+// to 31 and 127) written as \xHH, so a NUL shows as \x00; everything else
+// as it is.
+std::string ShownName(const std::string& name);
+
+// Creates the folder with its missing parents; the outcome is not reported,
+// except that a name holding a NUL byte raises EInOutError(3).
 void ForceDirectories(const std::string& path);
 // Folder part of a name, up to and including the last "/" or "\"; "" if none.
 std::string ExtractFilePath(const std::string& name);
 // File part of a name, after the last "/" or "\".
 std::string ExtractFileName(const std::string& name);
-// True when the file exists and can be opened for reading.
+// True when the name leads (links followed) to a regular file that can be
+// opened for reading; a folder, FIFO, device or socket is not one, and is
+// never waited on. Raises EInOutError(3) for a name holding a NUL byte.
 bool FileReadable(const std::string& name);
+
+// Opens an input for reading without ever waiting on it. Returns the
+// descriptor (in blocking mode) of a regular file; or -1, with `not_regular`
+// true when the name leads to a folder, FIFO, device or socket, else with
+// errno of the failed open. The name must be valid (ValidFileName).
+int OpenRegularInput(const std::string& name, bool& not_regular);
+
+// What a name leads to on disk, links followed: the same device and file
+// number is the same file, however the name is spelled or linked.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool regular = false; // a regular file (not a folder, FIFO, device, ...)
+};
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
+// True, with `id` filled, when the name leads to an existing file or folder;
+// false when it leads nowhere or cannot be examined. Raises EInOutError(3)
+// for a name holding a NUL byte.
+bool IdentifyFile(const std::string& name, FileIdentity& id);
 
 } // namespace rtl

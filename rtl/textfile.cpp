@@ -10,6 +10,7 @@
 
 #include "rtl/convert.h"
 #include "rtl/errors.h"
+#include "rtl/files.h"
 
 namespace rtl {
 
@@ -194,14 +195,12 @@ void TextFile::Reset() {
         if (code != 0) { fail(checked_, code); return; }
     }
     if (name_.empty()) { fail(checked_, 2); return; }
-    int fd = open_file(name_, O_RDONLY);
-    if (fd < 0) { fail(checked_, open_error_code(errno, name_)); return; }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        fail(checked_, 5);
-        return;
-    }
+    if (!ValidFileName(name_)) { fail(checked_, 3); return; }
+    // Only a regular file is read: a folder, FIFO, device or socket is
+    // refused at once, as a folder always was.
+    bool not_regular = false;
+    const int fd = OpenRegularInput(name_, not_regular);
+    if (fd < 0) { fail(checked_, not_regular ? 5 : open_error_code(errno, name_)); return; }
     impl_->fd = fd;
     impl_->mode = Impl::Mode::Input;
     impl_->buf.clear();
@@ -217,7 +216,7 @@ void open_for_output(TextFile::Impl& impl, const std::string& name, bool checked
         int code = impl.close_fd();
         if (code != 0) { fail(checked, code); return; }
     }
-    if (name.empty()) { fail(checked, 3); return; }
+    if (name.empty() || !ValidFileName(name)) { fail(checked, 3); return; }
     int fd = open_file(name, flags);
     if (fd < 0) { fail(checked, open_error_code(errno, name)); return; }
     struct stat st {};
@@ -274,19 +273,20 @@ void report_read_error(TextFile::Impl& impl, bool checked) {
     }
 }
 
-// Skips characters of code 32 or less across line ends, then takes the
-// number's text up to the next such character, a character 26 or the end.
-// Returns false when the end of the file came first; `skipped` tells
-// whether anything was passed over.
+// Skips blanks, tabs and line ends, then takes the number's text up to the
+// next of them, a character 26 or the end. Any other character, a control
+// character or a NUL included, belongs to the text. Returns false when the
+// end of the file came first; `skipped` tells whether anything was passed
+// over.
 bool number_text(TextFile::Impl& impl, std::string& text, bool& skipped) {
     skipped = false;
     int c;
-    while ((c = impl.peek()) != -1 && c <= 32) {
+    while ((c = impl.peek()) != -1 && IsNumberSeparator(static_cast<char>(c))) {
         impl.advance();
         skipped = true;
     }
     if (c == -1) return false;
-    while ((c = impl.peek()) != -1 && c > 32) {
+    while ((c = impl.peek()) != -1 && !IsNumberSeparator(static_cast<char>(c))) {
         text.push_back(static_cast<char>(c));
         impl.advance();
     }

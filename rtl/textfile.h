@@ -2,7 +2,12 @@
 //
 // Lines are written with CR LF; a line read ends at LF, CR or CR LF, and a
 // character 26 ends the file. Numbers are read and written with "." whatever
-// the process's decimal separator.
+// the process's decimal separator; only blanks, tabs and line ends separate
+// numbers read.
+//
+// Only a regular file is opened for reading (Reset): a folder, FIFO, device
+// or socket is refused with error 5, never waited on. A name holding a NUL
+// byte is refused with error 3 by every open.
 //
 // Each file is in checked mode (the default) or unchecked mode. In checked
 // mode a failing operation raises EInOutError at once. In unchecked mode it
@@ -19,6 +24,11 @@
 #include <string_view>
 
 namespace rtl {
+
+// True for the characters that separate numbers in a text file: blank, tab,
+// carriage return and line feed. Every other character belongs to a number's
+// text, so a control character or a NUL makes it malformed.
+inline bool IsNumberSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Takes and clears the recorded input/output error; 0 when none.
 int IOResult();

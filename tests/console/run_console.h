@@ -29,7 +29,10 @@ inline std::string ReadFile(const std::filesystem::path& file) {
 }
 
 // Runs `exe` with `args` in `folder`. Standard output goes to `stdout_path`
-// when given (such as /dev/full), else to a file that is read back.
+// when given (such as /dev/full), else to a file that is read back. A run
+// that has not ended after five minutes (one that waits or spins for ever)
+// is ended by an alarm and counts as ended by a signal, so a test fails
+// instead of hanging the suite.
 inline Result Run(const std::string& exe, const std::filesystem::path& folder, const std::vector<std::string>& args,
                   const std::string& stdout_path = "") {
     const std::filesystem::path out_file = folder.parent_path() / (folder.filename().string() + ".stdout");
@@ -51,6 +54,7 @@ inline Result Run(const std::string& exe, const std::filesystem::path& folder, c
             chdir(folder.c_str()) != 0) {
             _exit(127);
         }
+        alarm(300); // kept across execv
         execv(exe.c_str(), argv.data());
         _exit(127);
     }

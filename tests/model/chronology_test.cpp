@@ -126,6 +126,7 @@ TEST(Chronology, UnreadableFilesRaiseTheInputOutputError) {
         {"year not an integer", "1950 0.5\r\n19x1 0.6\r\n", 106},
         {"year with a point", "1950.0 0.5\r\n", 106},
         {"index with a comma", "1950 0,5\r\n", 106},
+        {"year holding a control character", "1950\x01 0.5\r\n", 106},
         {"year without its index at the end", "1950 0.5\r\n1951\r\n", 106},
     };
     for (const Case& c : cases) {

@@ -167,6 +167,7 @@ TEST(ClimateFile, MalformedFieldsCountAsMissingAndTheDaysStayAligned) {
     days[4] = Day{"1,2", "70"};           // day 5: precipitation malformed
     days[5] = Day{"30", "50"};            // day 6
     days[6] = Day{"40", "abc"};           // day 7: temperature malformed -> (70 + 50) / 2
+    days[7] = Day{"2\x01" "5", "90"};      // day 8: a control character belongs to the field
     std::string text = climate_text(days, 1950);
     // Day 9's date holds a decimal point; its values still count.
     const std::string day9 = "9 1 1950 20 100\r\n";
@@ -179,11 +180,34 @@ TEST(ClimateFile, MalformedFieldsCountAsMissingAndTheDaysStayAligned) {
     EXPECT_DOUBLE_EQ(r.PREC[6], 3.0);
     EXPECT_DOUBLE_EQ(r.TEMP[7], 6.0);
     EXPECT_DOUBLE_EQ(r.PREC[7], 4.0);
+    EXPECT_EQ(r.PREC[8], 0);
+    EXPECT_DOUBLE_EQ(r.TEMP[8], 9.0);
     EXPECT_DOUBLE_EQ(r.PREC[9], 7.7);
     EXPECT_DOUBLE_EQ(r.TEMP[9], 8.8);
     EXPECT_DOUBLE_EQ(r.TEMP[10], 10.0);
     EXPECT_DOUBLE_EQ(r.TEMP[365], 10.0);
     EXPECT_FALSE(rtl::io_error_pending());
+}
+
+TEST(ClimateFile, FileSavedAsUtf16YieldsNoNumbers) {
+    // Every field of the file holds NUL bytes, so none is a number: the year
+    // has no usable day, and the caller's series are left as they were.
+    ScratchFolder dir;
+    const std::string text = climate_text(plain_year(365), 1950);
+    std::string utf16 = "\xff\xfe";
+    for (char c : text) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    ModelState s;
+    ARRAY366 TEMP, PREC;
+    TEMP.fill(7);
+    PREC.fill(3);
+    int32_t M = -1, NU = -1;
+    EXPECT_FALSE(INPCLI(s, dir.write("x1950.cli", utf16), no_correction(), TEMP, PREC, M, NU));
+    EXPECT_EQ(M, 0);
+    EXPECT_EQ(TEMP[1], 7);
+    EXPECT_EQ(PREC[200], 3);
 }
 
 TEST(ClimateFile, ShortLongAndSplitFiles) {

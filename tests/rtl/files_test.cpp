@@ -1,10 +1,16 @@
 // Folders and file names.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
+#include "rtl/errors.h"
 #include "rtl/files.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +56,120 @@ TEST(Folders, ForceDirectoriesAndReadableFiles) {
     EXPECT_FALSE(rtl::FileReadable(deep));
     EXPECT_FALSE(rtl::FileReadable(""));
     fs::remove_all(dir);
+}
+
+TEST(FileNames, ControlCharactersAreShownEscaped) {
+    using namespace std::string_literals;
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"parameters new result/spruce 1991 - 1996.dat", "parameters new result/spruce 1991 - 1996.dat"},
+        {"clim\\birch1990.cli", "clim\\birch1990.cli"},            // a backslash stays
+        {"\xd0\xbb\xd0\xb5\xd1\x81.crn", "\xd0\xbb\xd0\xb5\xd1\x81.crn"}, // UTF-8 stays as it is
+        {"spruce1991.cli\0" "1991.cli"s, "spruce1991.cli\\x001991.cli"},
+        {"a\tb\nc\rd\x1a" "e\x7f", "a\\x09b\\x0Ac\\x0Dd\\x1Ae\\x7F"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rtl::ShownName(c.name), c.shown) << rtl::ShownName(c.name);
+}
+
+// A fresh folder under /tmp, removed at the end.
+struct Folder {
+    fs::path dir;
+    Folder() {
+        char tmpl[] = "/tmp/tolvik_files_XXXXXX";
+        if (mkdtemp(tmpl) != nullptr) dir = tmpl;
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string operator/(const std::string& name) const { return (dir / name).string(); }
+};
+
+TEST(Files, OnlyRegularFilesAreReadableAndNoneIsWaitedOn) {
+    alarm(60); // a FIFO that is waited on ends this program instead of hanging
+    Folder f;
+    ASSERT_FALSE(f.dir.empty());
+    std::ofstream(f / "x.cli") << "1";
+    ASSERT_EQ(mkfifo((f / "fifo.cli").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", f / "zero.cli");
+    fs::create_symlink(f / "x.cli", f / "link.cli");
+    const struct {
+        std::string name;
+        bool readable;
+    } cases[] = {
+        {f / "x.cli", true},
+        {f / "link.cli", true},
+        {f / "fifo.cli", false},
+        {f / "zero.cli", false},
+        {f.dir.string(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rtl::FileReadable(c.name), c.readable) << c.name;
+    alarm(0);
+}
+
+TEST(Files, NamesWithANulByteAreRefusedAndReachNothing) {
+    Folder f;
+    ASSERT_FALSE(f.dir.empty());
+    std::ofstream(f / "x.cli") << "1";
+    const std::string nul = std::string(1, '\0');
+    rtl::FileIdentity id;
+    const struct {
+        const char* what;
+        std::function<void()> op;
+    } cases[] = {
+        {"ForceDirectories", [&] { rtl::ForceDirectories(f / "made" + nul + "x result/"); }},
+        {"FileReadable", [&] { rtl::FileReadable(f / "x.cli" + nul + "1991.cli"); }},
+        {"IdentifyFile", [&] { rtl::IdentifyFile(f / "x.cli" + nul + "1991.cli", id); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.op();
+            ADD_FAILURE() << "not refused";
+        } catch (const rtl::EInOutError& e) {
+            EXPECT_EQ(e.code(), 3);
+        }
+    }
+    EXPECT_FALSE(fs::exists(f / "made"));
+    EXPECT_FALSE(rtl::ValidFileName("a" + nul));
+    EXPECT_TRUE(rtl::ValidFileName("a b\\c"));
+}
+
+// The same file however it is named: another spelling, a symbolic link, a
+// second hard link; never a different file.
+TEST(Files, IdentityFollowsSpellingsAndLinks) {
+    Folder f;
+    ASSERT_FALSE(f.dir.empty());
+    fs::create_directory(f / "sub");
+    std::ofstream(f / "spruce.crn") << "1991 1.0";
+    std::ofstream(f / "other.crn") << "1991 1.0";
+    fs::create_symlink(f / "spruce.crn", f / "sub/link.dat");
+    fs::create_hard_link(f / "spruce.crn", f / "hard.dat");
+    rtl::FileIdentity crn;
+    ASSERT_TRUE(rtl::IdentifyFile(f / "spruce.crn", crn));
+    EXPECT_TRUE(crn.regular);
+    const struct {
+        std::string name;
+        bool same;
+    } cases[] = {
+        {f / "sub/../spruce.crn", true},
+        {f / "./spruce.crn", true},
+        {f / "sub/link.dat", true},
+        {f / "hard.dat", true},
+        {f / "other.crn", false},
+    };
+    for (const auto& c : cases) {
+        rtl::FileIdentity id;
+        ASSERT_TRUE(rtl::IdentifyFile(c.name, id)) << c.name;
+        EXPECT_EQ(rtl::SameFile(id, crn), c.same) << c.name;
+    }
+    rtl::FileIdentity id;
+    EXPECT_FALSE(rtl::IdentifyFile(f / "missing.crn", id));
+    EXPECT_FALSE(rtl::IdentifyFile("", id));
+    ASSERT_TRUE(rtl::IdentifyFile(f / "sub", id));
+    EXPECT_FALSE(id.regular);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -118,7 +121,7 @@ TEST_F(TextFileTest, LargeTableIsWrittenCompletely) {
 // ---- reading --------------------------------------------------------------
 
 TEST_F(TextFileTest, NumbersSkipBlanksAndLineEnds) {
-    std::string name = make("n.txt", "  12\t-3\r\n\r\n +4.5e1\n7 0.25 -.5\x01" "8\r");
+    std::string name = make("n.txt", "  12\t-3\r\n\r\n +4.5e1\n7 0.25 -.5\t8\r");
     rtl::TextFile f;
     open_in(f, name, true);
     EXPECT_EQ(f.ReadInt(), 12);
@@ -126,7 +129,7 @@ TEST_F(TextFileTest, NumbersSkipBlanksAndLineEnds) {
     EXPECT_DOUBLE_EQ(f.ReadReal(), 45.0);
     EXPECT_EQ(f.ReadInt(), 7);
     EXPECT_DOUBLE_EQ(f.ReadReal(), 0.25);
-    EXPECT_DOUBLE_EQ(f.ReadReal(), -0.5);  // control character 1 ends the number
+    EXPECT_DOUBLE_EQ(f.ReadReal(), -0.5);  // a tab ends the number
     EXPECT_EQ(f.ReadInt(), 8);
     EXPECT_FALSE(f.Eof());                 // the CR is still there
     f.ReadLn();
@@ -197,11 +200,12 @@ TEST_F(TextFileTest, ReadStrKeepsLeadingBlanksAndHonoursTheLimit) {
 TEST_F(TextFileTest, EndOfFileAndMalformedNumbers) {
     enum Kind { Int, Real };
     struct Case {
-        const char* content;
+        std::string content;
         Kind kind;
         double value;
         int code;
     };
+    using namespace std::string_literals;
     const Case cases[] = {
         {"", Int, 0, 0},            // end of file: integer 0, no error
         {"   \r\n \n", Int, 0, 0},
@@ -226,9 +230,23 @@ TEST_F(TextFileTest, EndOfFileAndMalformedNumbers) {
         {"-2.5E-1", Real, -0.25, 0},
         {"+3", Real, 3, 0},
         {"42", Real, 42, 0},
+        // Only blank, tab, CR and LF separate numbers: any other control
+        // character, before, inside or after the digits, belongs to the word.
+        {"\t\r\n 7", Int, 7, 0},
+        {"\x01" "5", Int, 0, 106},
+        {"5\x01", Int, 0, 106},
+        {"1\x0c" "5", Real, 0, 106},
+        {"\x0b" "2.5", Real, 0, 106},
+        {"\x1b" "2", Int, 0, 106},
+        {"7\x7f", Int, 0, 106},
+        {"1\0" "5"s, Int, 0, 106},
+        {"\0" "1.5"s, Real, 0, 106},
+        // "15 3" saved as UTF-16, with and without the byte-order mark.
+        {"\xff\xfe" "1\0" "5\0" " \0" "3\0"s, Real, 0, 106},
+        {"1\0" "5\0" " \0" "3\0"s, Int, 0, 106},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("content \"") + c.content + "\"");
+        SCOPED_TRACE("content \"" + c.content + "\"");
         std::string name = make("e.txt", c.content);
         // Unchecked: the value read and the recorded code.
         {
@@ -350,8 +368,22 @@ TEST_F(TextFileTest, CheckedOperationRaisesTheRecordedError) {
 // ---- error codes ----------------------------------------------------------
 
 TEST_F(TextFileTest, ErrorCodesOfFileOperations) {
+    // Opening a FIFO or a device for reading must never wait; should it
+    // regress, the alarm ends this test program instead of hanging the suite.
+    alarm(60);
     make("in.txt", "1 2\r\n");
     fs::create_directory(path("folder"));
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", path("zero"));
+    fs::create_symlink(path("in.txt"), path("link.txt"));
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string sock_name = path("sock");
+    ASSERT_LT(sock_name.size(), sizeof(address.sun_path));
+    sock_name.copy(address.sun_path, sock_name.size());
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    const std::string nul_name = path("in.txt") + std::string(1, '\0') + "x.txt";
     struct Case {
         const char* what;
         std::function<void(rtl::TextFile&)> op;
@@ -366,6 +398,14 @@ TEST_F(TextFileTest, ErrorCodesOfFileOperations) {
         {"reset in missing folder", reset(path("nofolder/x.txt")), 3},
         {"reset empty name", reset(""), 2},
         {"reset a folder", reset(path("folder")), 5},
+        // Only a regular file is read.
+        {"reset a FIFO", reset(path("fifo")), 5},
+        {"reset a link to a device", reset(path("zero")), 5},
+        {"reset a socket", reset(sock_name), 5},
+        // A name with a NUL byte names no file, not the file before the NUL.
+        {"reset a name with a NUL byte", reset(nul_name), 3},
+        {"rewrite a name with a NUL byte", rewrite(nul_name), 3},
+        {"append a name with a NUL byte", append(nul_name), 3},
         {"rewrite in missing folder", rewrite(path("nofolder/x.txt")), 3},
         {"rewrite a folder", rewrite(path("folder")), 5},
         {"rewrite empty name", rewrite(""), 3},
@@ -396,6 +436,14 @@ TEST_F(TextFileTest, ErrorCodesOfFileOperations) {
             EXPECT_EQ(rtl::IOResult(), c.code);
         }
     }
+    EXPECT_EQ(slurp(path("in.txt")), "1 2\r\n");
+    // A link to a regular file is read as the file.
+    rtl::TextFile linked;
+    open_in(linked, path("link.txt"), true);
+    EXPECT_EQ(linked.ReadInt(), 1);
+    linked.Close();
+    close(sock);
+    alarm(0);
 }
 
 // A write that fails on the way to the disk is reported, at the latest by

@@ -12,9 +12,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/model/run_fixture.h"
@@ -464,6 +469,95 @@ TEST_F(MainformTest, ErrorAfterTheParametersWereInForceLeavesTheBarsUnmoved) {
     form.Button7->Click();
     EXPECT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(form.TrackBar6->Position(), 61);
+}
+
+// Inputs a mistaken or hostile user may give: CALCULATION shows one box,
+// writes over no input and leaves no yearly table; the window then runs
+// sound files as before.
+TEST_F(MainformTest, UnsafeInputsShowOneBoxAndTheWindowGoesOn) {
+    alarm(120); // a FIFO that is waited on ends this program instead of hanging the suite
+    const std::string yearly = dir.str() + "site result/birch 1990 - 1992.dat";
+    const auto to_fifo = [](const std::string& file) {
+        std::filesystem::remove(file);
+        ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare; // after the fields are filled with the site's files
+        QString shown;                 // the error box's message, or the model's message box
+        bool message_box = false;
+    };
+    const std::vector<Case> cases = {
+        {"the chronology under the yearly table's name",
+         [&] {
+             std::filesystem::create_directories(dir.path() / "site result");
+             std::filesystem::rename(crn, yearly);
+             form.Edit5->SetText(QString::fromStdString(yearly));
+         },
+         QString::fromStdString("The yearly table \"" + yearly + "\" is the same file as the chronology file \"" + yearly +
+                                "\" of this run: the run stops without writing over it")},
+        {"a NUL byte in the chronology's name",
+         [&] { form.Edit5->SetText(QString::fromStdString(crn + std::string(1, '\0') + "junk")); }, "Invalid filename"},
+        {"the chronology saved as UTF-16",
+         [&] {
+             std::string utf16 = "\xff\xfe";
+             for (char c : tf::read_file(crn)) utf16 += std::string{c, '\0'};
+             tf::write_file(crn, utf16);
+         },
+         "Invalid input"},
+        {"the chronology a FIFO", [&] { to_fifo(crn); }, "Access denied"},
+        {"the parameter file a FIFO", [&] { to_fifo(par); },
+         QString::fromStdString("Error reading! File of Parametres" + par + " check file please"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.path() / "site result");
+        std::filesystem::remove(par);
+        std::filesystem::remove(crn);
+        WriteSite(tf::Parameters());
+        FillSite();
+        c.prepare();
+        std::vector<std::pair<std::string, std::string>> inputs;
+        for (const std::string& name : {par, crn, yearly, cli, dir.str() + "clim/birch1992.cli"})
+            if (std::filesystem::is_regular_file(name)) inputs.emplace_back(name, tf::read_file(name));
+        dialogs.errors.clear();
+        dialogs.boxes.clear();
+        const int runs = state.completed_runs;
+
+        form.Button7->Click();
+        if (c.message_box) {
+            EXPECT_TRUE(dialogs.errors.empty());
+            ASSERT_EQ(dialogs.boxes.size(), 1u);
+            EXPECT_EQ(dialogs.boxes[0].text, c.shown);
+        } else {
+            EXPECT_TRUE(dialogs.boxes.empty());
+            ASSERT_EQ(dialogs.errors.size(), 1u);
+            EXPECT_EQ(dialogs.errors[0], c.shown);
+        }
+        EXPECT_EQ(state.completed_runs, runs);
+        bool yearly_is_input = false;
+        for (const auto& [name, text] : inputs) {
+            EXPECT_EQ(tf::read_file(name), text) << name;
+            yearly_is_input = yearly_is_input || name == yearly;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "site result/birch rate 1990 - 1992.dat"));
+        if (!yearly_is_input) {
+            EXPECT_FALSE(std::filesystem::exists(yearly));
+        }
+
+        // The window goes on: sound files run.
+        std::filesystem::remove(par);
+        std::filesystem::remove(crn);
+        WriteSite(tf::Parameters());
+        FillSite();
+        dialogs.errors.clear();
+        dialogs.boxes.clear();
+        form.Button7->Click();
+        EXPECT_TRUE(dialogs.errors.empty());
+        EXPECT_TRUE(dialogs.boxes.empty());
+        EXPECT_EQ(state.completed_runs, runs + 1);
+    }
+    alarm(0);
 }
 
 TEST_F(MainformTest, UnreadableParameterFileLeavesTheBarsAndFlagsAlone) {

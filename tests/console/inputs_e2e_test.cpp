@@ -1,0 +1,238 @@
+// tolvik_console end to end on the shipped example with inputs a careful, a
+// mistaken or a hostile user may give: a table over an input, names with a
+// NUL byte, files saved as UTF-16, FIFOs and devices, and a failure in the
+// middle of the years. Each run ends with one report and exit code 1, every
+// input is left byte for byte as it was, and no table is left that looks
+// like a result.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run_console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using console_test::ReadFile;
+using namespace std::string_literals;
+
+const fs::path kSite = fs::path(TOLVIK_SOURCE_DIR) / "examples" / "site";
+const std::string kResult = "parameters new result";
+const std::string kDaily = kResult + "/spruce rate 1991 - 1996.dat";
+const std::string kYearly = kResult + "/spruce 1991 - 1996.dat";
+const std::string kParameterError = "Exception:\nError reading! File of Parametresparameters new.par check file please";
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The text as a "Unicode" export of a spreadsheet or editor writes it:
+// UTF-16 little-endian with a byte-order mark.
+std::string Utf16(const std::string& text) {
+    std::string out = "\xff\xfe";
+    for (char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+void ToUtf16(const fs::path& file) { WriteFile(file, Utf16(ReadFile(file))); }
+
+// Replaces line `n` (from 1) of a file whose lines end with CR LF.
+void SetLine(const fs::path& file, int n, const std::string& line) {
+    std::string text = ReadFile(file);
+    std::size_t start = 0;
+    for (int i = 1; i < n; ++i) start = text.find("\r\n", start) + 2;
+    text.replace(start, text.find("\r\n", start) - start, line);
+    WriteFile(file, text);
+}
+
+// Every regular file under the folder (links followed), by relative name.
+std::map<std::string, std::string> Files(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_regular_file()) files[e.path().lexically_relative(folder).generic_string()] = ReadFile(e.path());
+    }
+    return files;
+}
+
+// A copy of the shipped example in a fresh folder.
+class ExampleInputs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder().empty());
+        fs::copy(kSite, folder(), fs::copy_options::recursive);
+        fs::remove_all(folder() / kResult);
+    }
+    const fs::path& folder() const { return temp_.path(); }
+    fs::path at(const std::string& name) const { return folder() / name; }
+    void Reset() {
+        fs::remove_all(folder());
+        fs::create_directory(folder());
+        SetUp();
+    }
+    console_test::Result Run() const {
+        const console_test::Result r = console_test::Run(TOLVIK_CONSOLE_EXE, folder(), {});
+        EXPECT_EQ(r.err, "");
+        return r;
+    }
+
+    console_test::TempFolder temp_;
+};
+
+TEST_F(ExampleInputs, UnsafeInputsEndTheRunWithOneReportAndLeaveEveryInputAlone) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string report; // kind, ":", LF and message
+        bool earlier_run = false; // a complete run came first; the failure comes amid the years
+    };
+    const auto par = [&] { return at("parameters new.par"); };
+    // A name in the result folder, the folder made.
+    const auto in_result = [&](const std::string& name) {
+        fs::create_directories(at(kResult));
+        return at(name);
+    };
+    const std::vector<Case> cases = {
+        {"the chronology moved under the yearly table's name",
+         [&] {
+             fs::rename(at("spruce.crn"), in_result(kYearly));
+             SetLine(par(), 5, kYearly);
+         },
+         "Exception:\nThe yearly table \"" + kYearly + "\" is the same file as the chronology file \"" + kYearly +
+             "\" of this run: the run stops without writing over it"},
+        {"the chronology named by another spelling of the daily table's name",
+         [&] {
+             fs::rename(at("spruce.crn"), in_result(kDaily));
+             SetLine(par(), 5, "./" + kDaily);
+         },
+         "Exception:\nThe daily table \"" + kDaily + "\" is the same file as the chronology file \"./" + kDaily +
+             "\" of this run: the run stops without writing over it"},
+        {"a climate file hard-linked as the daily table",
+         [&] { fs::create_hard_link(at("climate/spruce1994.cli"), in_result(kDaily)); },
+         "Exception:\nThe daily table \"" + kDaily +
+             "\" is the same file as the climate file \"climate/spruce1994.cli\" of this run: the run stops "
+             "without writing over it"},
+        {"the parameter file linked as the yearly table",
+         [&] { fs::create_symlink("../parameters new.par", in_result(kYearly)); },
+         "Exception:\nThe yearly table \"" + kYearly +
+             "\" is the same file as the parameter file \"parameters new.par\" of this run: the run stops without "
+             "writing over it"},
+        {"a NUL byte in the first climate file's name",
+         [&] {
+             fs::copy_file(at("climate/spruce1991.cli"), in_result(kResult + "/spruce1991.cli"));
+             SetLine(par(), 4, kResult + "/spruce1991.cli\0" "1991.cli"s);
+         },
+         "EInOutError:\nInvalid filename"},
+        {"a NUL byte in the chronology's name",
+         [&] { SetLine(par(), 5, "spruce.crn\0junk"s); }, "EInOutError:\nInvalid filename"},
+        {"the chronology saved as UTF-16", [&] { ToUtf16(at("spruce.crn")); },
+         "EInOutError:\nInvalid input"},
+        {"the parameter file saved as UTF-16", [&] { ToUtf16(par()); }, kParameterError},
+        {"every climate file saved as UTF-16",
+         [&] {
+             for (int y = 1991; y <= 1996; ++y) ToUtf16(at("climate/spruce" + std::to_string(y) + ".cli"));
+         },
+         "Exception:\nNo year of the run 1991 - 1996 could be computed: the folder \"climate/\" holds no usable "
+         "climate file spruce1991.cli to spruce1996.cli"},
+        {"the chronology a FIFO",
+         [&] {
+             fs::remove(at("spruce.crn"));
+             ASSERT_EQ(mkfifo(at("spruce.crn").c_str(), 0644), 0);
+         },
+         "EInOutError:\nAccess denied"},
+        {"the parameter file a FIFO",
+         [&] {
+             fs::remove(par());
+             ASSERT_EQ(mkfifo(par().c_str(), 0644), 0);
+         },
+         kParameterError},
+        {"the chronology a link to a device that never ends",
+         [&] {
+             fs::remove(at("spruce.crn"));
+             fs::create_symlink("/dev/zero", at("spruce.crn"));
+         },
+         "EInOutError:\nAccess denied"},
+        {"an overflow in 1994 after a complete run",
+         [&] {
+             ASSERT_EQ(Run().exit_code, 0);
+             SetLine(at("climate/spruce1994.cli"), 101, "11  4 1994 0 1e308");
+         },
+         "EInvalidOp:\nInvalid floating point operation", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        c.prepare();
+        const std::map<std::string, std::string> before = Files(folder());
+        const console_test::Result r = Run();
+
+        EXPECT_EQ(r.exit_code, 1) << r.out;
+        EXPECT_TRUE(std::regex_match(r.out, std::regex("Exception at [0-9A-F]{16}: [^]*"))) << r.out;
+        EXPECT_EQ(r.out.substr(std::min<std::size_t>(r.out.size(), 31)), c.report + ".\r\n");
+
+        // Every input byte for byte as it was (tables of the earlier run aside).
+        for (const auto& [name, text] : before) {
+            if (c.earlier_run && (name == kDaily || name == kYearly)) continue;
+            EXPECT_TRUE(fs::is_regular_file(at(name)) && ReadFile(at(name)) == text) << name << " changed";
+        }
+        // No table that looks like a result: no yearly table other than an
+        // input, and a daily table only from a run that got amid its years.
+        for (const std::string& table : {kDaily, kYearly}) {
+            if (before.count(table) && !c.earlier_run) continue;
+            if (table == kDaily && c.earlier_run) {
+                const std::string daily = ReadFile(at(table));
+                EXPECT_NE(daily.find("\r\n1993 365"), std::string::npos);
+                EXPECT_EQ(daily.find("\r\n1994 "), std::string::npos);
+                continue;
+            }
+            EXPECT_TRUE(!fs::exists(at(table)) || ReadFile(at(table)).empty()) << table;
+        }
+    }
+}
+
+// A climate file that cannot be read as text yields no numbers: its year is
+// passed over exactly as if its file were missing, and nothing waits.
+TEST_F(ExampleInputs, UnreadableClimateFileIsPassedOverLikeAMissingOne) {
+    const fs::path file = at("climate/spruce1993.cli");
+    fs::remove(file);
+    ASSERT_EQ(Run().exit_code, 0);
+    const std::string daily = ReadFile(at(kDaily));
+    const std::string yearly = ReadFile(at(kYearly));
+    ASSERT_NE(yearly.find("\r\n  1994 "), std::string::npos);
+    ASSERT_EQ(yearly.find("\r\n  1993 "), std::string::npos);
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::string text = ReadFile(kSite / "climate/spruce1993.cli");
+    const Case cases[] = {
+        {"saved as UTF-16", [&] { WriteFile(file, Utf16(text)); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); }},
+        {"a link to a device", [&] { fs::create_symlink("/dev/zero", file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(at(kResult));
+        fs::remove(file);
+        c.make();
+        const console_test::Result r = Run();
+        EXPECT_EQ(r.out, "simultaions\r\n");
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(ReadFile(at(kDaily)), daily);
+        EXPECT_EQ(ReadFile(at(kYearly)), yearly);
+    }
+}
+
+} // namespace
