@@ -75,17 +75,7 @@ bool ReadParameterDescriptions(const std::string& name, ParameterDescriptions& o
 // The 110 lines of the saved file, without line ends.
 std::vector<std::string> ParameterFileLines(const ModelState& s, const ParameterDescriptions& d);
 
-// Creates (or replaces) `name` and writes the lines, each ended with CR LF.
-// Returns 0, or the input/output error code of the first failure. Leaves no
-// input/output error recorded.
-// A new file, or an existing plain file with one name owned by this user
-// (also when reached through a symbolic link), is written completely under
-// a temporary name in the same folder and then renamed to the target: a
-// failed save (disk full, ...) leaves the target as it was and no temporary
-// file behind; the replaced file keeps its access rights and group. Any
-// other target (a device, a file with several names or of another owner, a
-// folder the user may not add to) is written directly and may then be left
-// incomplete by a failure.
-int WriteParameterFile(const std::string& name, const std::vector<std::string>& lines);
+// The file is written with rtl::ReplaceTextFile: a failed save leaves the
+// file it would replace whole.
 
 } // namespace tolvik
