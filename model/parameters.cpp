@@ -22,6 +22,29 @@ int32_t round_half_even(double v) {
 
 } // namespace
 
+double CellValue(const PARAMETER_SET& set, Cell c) {
+    switch (c.vector) {
+    case Vector::P: return set.P[c.index];
+    case Vector::K: return set.K[c.index];
+    case Vector::KC: return set.KC[c.index];
+    case Vector::PC: return set.PC[c.index];
+    case Vector::PS: return set.PS[c.index];
+    case Vector::KS: return set.KS[c.index];
+    }
+    return 0;
+}
+
+void SetCell(PARAMETER_SET& set, Cell c, double value) {
+    switch (c.vector) {
+    case Vector::P: set.P[c.index] = value; return;
+    case Vector::K: set.K[c.index] = round_half_even(value); return;
+    case Vector::KC: set.KC[c.index] = value; return;
+    case Vector::PC: set.PC[c.index] = value; return;
+    case Vector::PS: set.PS[c.index] = value; return;
+    case Vector::KS: set.KS[c.index] = round_half_even(value); return;
+    }
+}
+
 const char* const PARAMETER_READ_ERROR_CAPTION = "Внимание";
 
 std::string PARAMETER_READ_ERROR_TEXT(const std::string& FILENAME_1) {
@@ -53,37 +76,14 @@ bool READ_PARAMETER_FILE(ModelState& s, const std::string& FILENAME_1, PARAMETER
         console_lines->ENDYEAR = f.ReadInt();              // last year
         f.ReadLn();
     }
-    f.ReadLn();                            // header of the P block
-    for (int i = 1; i <= 31; ++i) {
-        set.P[i] = f.ReadReal();
-        f.ReadLn();
+    // A file that ends in the KS block leaves the rest of it 0.
+    for (const ParameterBlock& b : kParameterBlocks) {
+        f.ReadLn();                        // the block's header or empty line
+        for (int i = 1; i <= b.cells; ++i) {
+            SetCell(set, {b.vector, i}, b.number == Number::Integer ? f.ReadInt() : f.ReadReal());
+            f.ReadLn();
+        }
     }
-    f.ReadLn();                            // header of the K block
-    for (int i = 1; i <= 20; ++i) {
-        set.K[i] = f.ReadInt();
-        f.ReadLn();
-    }
-    f.ReadLn();
-    for (int i = 1; i <= 10; ++i) {
-        set.KC[i] = f.ReadReal();
-        f.ReadLn();
-    }
-    f.ReadLn();
-    for (int i = 1; i <= 20; ++i) {
-        set.PC[i] = f.ReadReal();
-        f.ReadLn();
-    }
-    f.ReadLn();
-    for (int i = 1; i <= 10; ++i) {
-        set.PS[i] = f.ReadReal();
-        f.ReadLn();
-    }
-    f.ReadLn();
-    for (int i = 1; i <= 10; ++i) {       // a file that ends in this block leaves the rest 0
-        set.KS[i] = f.ReadInt();
-        f.ReadLn();
-    }
-
     if (rtl::IOResult() != 0) {
         if (f.is_open()) {
             f.set_checked(false);
