@@ -71,21 +71,11 @@ const ParameterBlock& BlockOf(Vector vector) {
     return kParameterBlocks[BlockNumber(vector)];
 }
 
-int ParameterFileLine(Cell cell, bool console) {
-    CheckCell(cell);
-    int line = kFreeTextLine + (console ? kConsoleRunLines : 0);
-    for (const ParameterBlock& b : kParameterBlocks) {
-        ++line; // the block's own line
-        if (b.vector == cell.vector) return line + cell.index;
-        line += b.cells;
-    }
-    return line; // not reached: CheckCell raises
-}
-
 const std::string& BuiltInDescription(Cell cell) {
     CheckCell(cell);
     const std::vector<std::string>& texts = builtin().text[BlockNumber(cell.vector)];
-    if (texts.empty()) throw rtl::Exception(std::string("The ") + BlockOf(cell.vector).name + " block has no built-in descriptions");
+    if (texts.empty())
+        throw rtl::Exception(std::string("The ") + BlockOf(cell.vector).name + " block has no built-in descriptions");
     return texts[static_cast<std::size_t>(cell.index) - 1];
 }
 
@@ -93,7 +83,8 @@ const std::string& BuiltInPDescription(int i) { return BuiltInDescription({Vecto
 const std::string& BuiltInKDescription(int i) { return BuiltInDescription({Vector::K, i}); }
 
 ParameterDescriptions::ParameterDescriptions() {
-    for (const ParameterBlock& b : kParameterBlocks) text_[BlockNumber(b.vector)].resize(static_cast<std::size_t>(b.cells));
+    for (const ParameterBlock& b : kParameterBlocks)
+        text_[BlockNumber(b.vector)].resize(static_cast<std::size_t>(b.cells));
 }
 
 const std::string& ParameterDescriptions::Of(Cell cell) const {
@@ -146,7 +137,6 @@ bool ReadParameterDescriptions(const std::string& name, ParameterDescriptions& o
 std::vector<std::string> ParameterFileLines(
     const std::string& free_text, const std::function<std::string(const ParameterBlock&, int)>& value_line) {
     std::vector<std::string> lines;
-    lines.reserve(kParameterFileLines);
     lines.push_back(kParameterFileTitle);
     lines.push_back("");
     lines.push_back(free_text);

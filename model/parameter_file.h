@@ -71,14 +71,8 @@ const ParameterBlock& BlockOf(Vector vector);
 
 // Title line that SAVE RESULT writes.
 inline constexpr const char* kParameterFileTitle = "File of parameters";
-// Lines of the desktop file; the console's file has four more after line 3.
-inline constexpr int kParameterFileLines = 110;
+// The line of the free text (FILT); the console's four run lines follow it.
 inline constexpr int kFreeTextLine = 3;
-inline constexpr int kConsoleRunLines = 4;
-
-// The line (from 1) that holds the cell in the desktop file, or with
-// console in the console's file.
-int ParameterFileLine(Cell cell, bool console = false);
 
 // The built-in description of a P or K cell, as SAVE RESULT writes it (at
 // most 50 characters, lead-in blank or tab included).

@@ -51,7 +51,8 @@ std::string Join(const std::vector<std::string>& lines) {
 // any other line gets another number, or stops the read at a word.
 std::vector<std::string> NumberedLines() {
     std::vector<std::string> lines;
-    for (int line = 1; line <= 110; ++line) lines.push_back(line == 3 ? "the free text" : "line " + std::to_string(line));
+    for (int line = 1; line <= 110; ++line)
+        lines.push_back(line == 3 ? "the free text" : "line " + std::to_string(line));
     for (const Placed& p : AllCells())
         lines[static_cast<std::size_t>(p.line) - 1] = std::to_string(p.line) + " d" + std::to_string(p.line);
     return lines;
@@ -82,7 +83,6 @@ TEST(ParameterFileLayout, EveryCellIsReadFromItsOwnLine) {
         EXPECT_EQ(ReadParameterDescriptions(file, descriptions), !console); // the console's file is 4 lines off
         for (const Placed& p : AllCells()) {
             SCOPED_TRACE(std::string(BlockOf(p.cell.vector).name) + std::to_string(p.cell.index));
-            EXPECT_EQ(ParameterFileLine(p.cell, console), p.line + (console ? 4 : 0));
             const bool pc16 = p.cell == Cell{Vector::PC, 16}; // replaced by KC[8] after the read
             EXPECT_EQ(CellValue(set, p.cell), pc16 ? 65 : p.line);
             if (!console) {
