@@ -72,6 +72,7 @@ int64_t W3Position(double v);        // trunc((((v + 0.001) × 1000) − 100) ÷
 int64_t W4Position(double v);        // trunc(((v + 0.001) − 0.3) × 40) + 1
 int64_t RootDepthPosition(double v); // trunc(v) div 50
 
+// Short forms for the rows below.
 namespace table {
 constexpr Cell P(int i) { return {Vector::P, i}; }
 constexpr Cell PC(int i) { return {Vector::PC, i}; }
