@@ -8,8 +8,9 @@
 // year's warm growing days and summer rain plus noise, so the model has
 // something to find.
 //
-// Header-only, standard library only; numbers are formatted with integer
-// arithmetic so that the files never depend on the process's locale.
+// Header-only over the model's parameter set and parameter file layout (link
+// tolvik_model); numbers are formatted without the process's locale, so the
+// files never depend on it.
 #pragma once
 
 #include <cmath>
@@ -20,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "model/parameter_texts.h"
+#include "model/parameter_file.h"
+#include "model/parameters.h"
 
 namespace tolvik::examples {
 
@@ -62,14 +64,8 @@ inline void WriteLines(const std::filesystem::path& file, const std::vector<std:
 
 // --- Parameter file --------------------------------------------------------
 
-struct Parameters {
-    // P[1..31], K[1..20], KC[1..10], PC[1..20], PS[1..10], KS[1..10]; cell 0 unused.
-    double P[32] = {};
-    int K[21] = {};
-    double KC[11] = {};
-    double PC[21] = {};
-    double PS[11] = {};
-    int KS[11] = {};
+// The six vectors (P[1..31], K[1..20], KC, PC, PS, KS) and line 3's text.
+struct Parameters : tolvik::PARAMETER_SET {
     std::string description = "Synthetic boreal spruce site, example parameters (not fitted to any data)";
 };
 
@@ -118,28 +114,20 @@ inline Parameters ConiferParameters() {
     return p;
 }
 
-// The 110-line parameter file (the layout the desktop program saves).
+// The 110-line parameter file in the layout the desktop program saves, with
+// descriptions of the generator's own on the KC, PC, PS and KS lines, and
+// the KS values written as plain integers.
 inline std::vector<std::string> ParameterLines(const Parameters& p) {
-    std::vector<std::string> lines;
-    lines.push_back("File of parameters");
-    lines.push_back("");
-    lines.push_back(p.description);
-    lines.push_back("PARAMETERS   FORMAT");
-    for (int i = 1; i <= 31; ++i) lines.push_back(Fixed(p.P[i], 4, 8) + Padded(i, 4) + " " + tolvik::kPText[i - 1]);
-    lines.push_back("INTEGER ARRAY K(20)");
-    for (int i = 1; i <= 20; ++i) lines.push_back(Padded(p.K[i], 6) + Padded(i, 4) + " " + tolvik::kKText[i - 1]);
-    lines.push_back("");
-    for (int i = 1; i <= 10; ++i) lines.push_back(Fixed(p.KC[i], 2) + "  KC(" + std::to_string(i) + ") - reserved");
-    lines.push_back("");
-    for (int i = 1; i <= 20; ++i) {
-        lines.push_back(Fixed(p.PC[i], 2) + (i == 1 ? "  Vcr - Critical growth rate"
-                                                    : "  PC(" + std::to_string(i) + ") - reserved"));
-    }
-    lines.push_back("Real array ps(10)");
-    for (int i = 1; i <= 10; ++i) lines.push_back(Fixed(p.PS[i], 2) + " PS(" + std::to_string(i) + ") - reserved");
-    lines.push_back("integer arrey ks(10)");
-    for (int i = 1; i <= 10; ++i) lines.push_back(std::to_string(p.KS[i]) + " KS(" + std::to_string(i) + ") - reserved");
-    return lines;
+    return tolvik::ParameterFileLines(p.description, [&p](const tolvik::ParameterBlock& b, int i) {
+        const tolvik::Cell cell{b.vector, i};
+        const double value = tolvik::CellValue(p, cell);
+        if (b.built_in) return tolvik::SavedValueLine(b, i, value, tolvik::BuiltInDescription(cell));
+        const std::string description = cell == tolvik::Cell{tolvik::Vector::PC, 1}
+                                            ? " Vcr - Critical growth rate"
+                                            : " " + std::string(b.name) + "(" + std::to_string(i) + ") - reserved";
+        if (b.vector == tolvik::Vector::KS) return std::to_string(p.KS[i]) + description;
+        return tolvik::SavedValueLine(b, i, value, description);
+    });
 }
 
 // The console's 114-line "parameters new.par": the parameter file with the
@@ -148,9 +136,8 @@ inline std::vector<std::string> ParameterLines(const Parameters& p) {
 inline std::vector<std::string> ConsoleParameterLines(const Parameters& p, const std::string& first_climate_file,
                                                       const std::string& chronology_file,
                                                       const std::string& latitude, int last_year) {
-    std::vector<std::string> lines = ParameterLines(p);
-    lines.insert(lines.begin() + 3, {first_climate_file, chronology_file, latitude, std::to_string(last_year)});
-    return lines;
+    return tolvik::WithConsoleRunLines(ParameterLines(p), first_climate_file, chronology_file, latitude,
+                                       std::to_string(last_year));
 }
 
 // --- Weather ---------------------------------------------------------------

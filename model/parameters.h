@@ -14,6 +14,7 @@
 #include <string>
 
 #include "model/display.h"
+#include "model/parameter_file.h"
 #include "model/state.h"
 #include "model/types.h"
 
@@ -28,6 +29,12 @@ struct PARAMETER_SET {
     REAL10 PS;
     INTEGER10 KS;
 };
+
+// A cell of the set as a real (the integers of K and KS converted).
+double CellValue(const PARAMETER_SET& set, Cell cell);
+// Sets a cell; a cell of K or KS takes the value rounded to the nearest
+// integer, a half to the even neighbour (7.5 gives 8, 8.5 gives 8).
+void SetCell(PARAMETER_SET& set, Cell cell, double value);
 
 // The four lines that the console's parameter file ("parameters new.par")
 // holds after line 3: first climate file, chronology file, latitude, last year.

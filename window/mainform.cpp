@@ -21,44 +21,50 @@ namespace tolvik {
 
 namespace {
 
-// One bar of the page "Model Parametrization" with its caption label.
+// Where the page "Model Parametrization" puts a bar and its caption label,
+// with the caption the label shows until the bar first changes. The bar's
+// range and start position are its row's in the table of the tuned
+// parameters.
 struct BarLayout {
     int bar;
-    int min, max, start;
     int left, top, width;
     int label; // number of the caption label
     const char* caption;
     int label_left, label_top;
 };
 
-// In the order CALCULATION moves them.
-const BarLayout kBars[22] = {
-    {1, 1, 35, 1, 27, 96, 210, 9, "Min temperature T1", 27, 72},
-    {2, 1, 36, 1, 24, 160, 210, 10, "Temperature T2", 28, 136},
-    {3, 1, 37, 1, 27, 224, 210, 11, "Temperature T3", 28, 200},
-    {4, 1, 38, 1, 24, 288, 210, 12, "Maximum temperature T4", 28, 261},
-    {5, 1, 20, 1, 24, 352, 210, 13, "Critical growth rate Vcr", 28, 328},
-    {6, 1, 161, 1, 28, 416, 436, 14, "Temperature sum Tbeg", 28, 392},
-    {7, 0, 80, 1, 252, 96, 330, 15, "Minimum soil moisture for tree growth, relative to saturated soil W1", 248, 72},
-    {8, 4, 40, 4, 252, 160, 332, 16, "Soil moisture W2", 252, 136},
-    {9, 1, 37, 1, 252, 224, 332, 17, "Soil moisture W3", 252, 200},
-    {10, 1, 37, 1, 252, 288, 330, 18, "Soil moisture W4", 252, 261},
-    {11, 0, 10, 1, 688, 160, 274, 19, "the rate of drenage water from soil", 688, 136},
-    {12, 1, 39, 1, 688, 224, 274, 20, "Initial soil moisture W0", 688, 200},
+const BarLayout kBarLayout[22] = {
+    {1, 27, 96, 210, 9, "Min temperature T1", 27, 72},
+    {2, 24, 160, 210, 10, "Temperature T2", 28, 136},
+    {3, 27, 224, 210, 11, "Temperature T3", 28, 200},
+    {4, 24, 288, 210, 12, "Maximum temperature T4", 28, 261},
+    {5, 24, 352, 210, 13, "Critical growth rate Vcr", 28, 328},
+    {6, 28, 416, 436, 14, "Temperature sum Tbeg", 28, 392},
+    {7, 252, 96, 330, 15, "Minimum soil moisture for tree growth, relative to saturated soil W1", 248, 72},
+    {8, 252, 160, 332, 16, "Soil moisture W2", 252, 136},
+    {9, 252, 224, 332, 17, "Soil moisture W3", 252, 200},
+    {10, 252, 288, 330, 18, "Soil moisture W4", 252, 261},
+    {11, 688, 160, 274, 19, "the rate of drenage water from soil", 688, 136},
+    {12, 688, 224, 274, 20, "Initial soil moisture W0", 688, 200},
     // The letter before the digit in the next three captions is the Cyrillic
     // capital Es, as the window has always shown it.
-    {13, 1, 100, 1, 472, 352, 548, 21,
-     "Fraction of precip. penetrating soil (not caught by crown) \xD0\xA1" "1", 491, 328},
-    {14, 1, 401, 1, 472, 416, 548, 22, "First coefficient for calculation of transpiration \xD0\xA1" "2", 491, 392},
-    {15, 0, 200, 1, 472, 472, 548, 23, "Second coefficient for calculation of transpiration \xD0\xA1" "3", 491, 454},
-    {16, 1, 10, 1, 28, 624, 210, 24, "Sum of temperature for start soil melting Tm", 28, 600},
-    {17, 1, 20, 1, 28, 688, 210, 25, "First coefficient of soil melting Sm1", 28, 664},
-    {18, 1, 38, 1, 36, 752, 197, 26, "Second coefficient of soil melting Sm2", 28, 728},
-    {19, 20, 100, 20, 688, 96, 274, 27, "Maximum daily precipitation for saturated soil Pmax", 688, 72},
-    {20, 1, 50, 1, 688, 288, 274, 28, "Rooth depth", 688, 261},
-    {21, 5, 15, 5, 252, 352, 210, 6, "The period of sum temp. to start growth", 252, 326},
-    {25, 0, 40, 40, 28, 824, 436, 3, "Coefficient for solar modification", 28, 800},
+    {13, 472, 352, 548, 21, "Fraction of precip. penetrating soil (not caught by crown) \xD0\xA1" "1", 491, 328},
+    {14, 472, 416, 548, 22, "First coefficient for calculation of transpiration \xD0\xA1" "2", 491, 392},
+    {15, 472, 472, 548, 23, "Second coefficient for calculation of transpiration \xD0\xA1" "3", 491, 454},
+    {16, 28, 624, 210, 24, "Sum of temperature for start soil melting Tm", 28, 600},
+    {17, 28, 688, 210, 25, "First coefficient of soil melting Sm1", 28, 664},
+    {18, 36, 752, 197, 26, "Second coefficient of soil melting Sm2", 28, 728},
+    {19, 688, 96, 274, 27, "Maximum daily precipitation for saturated soil Pmax", 688, 72},
+    {20, 688, 288, 274, 28, "Rooth depth", 688, 261},
+    {21, 252, 352, 210, 6, "The period of sum temp. to start growth", 252, 326},
+    {25, 28, 824, 436, 3, "Coefficient for solar modification", 28, 800},
 };
+
+const BarLayout& LayoutOf(int bar) {
+    for (const BarLayout& b : kBarLayout)
+        if (b.bar == bar) return b;
+    throw std::out_of_range("no track bar " + std::to_string(bar));
+}
 
 const char* const kNotice[11] = {
     "Tolvik-Brimlet V 1.362: a daily tree-ring growth model.",
@@ -211,15 +217,16 @@ void TMainform::BuildParametrizationPage() {
                                &Label16, &Label17, &Label18, &Label19, &Label20, &Label21, &Label22, &Label23,
                                &Label24, &Label25, &Label26, &Label27, &Label28};
 
-    for (const BarLayout& b : kBars) {
+    for (const TunedParameter& t : kTunedParameters) {
+        const BarLayout& b = LayoutOf(t.bar);
         auto* label = new tk::TLabel(page, Qs(b.caption), b.label_left, b.label_top);
-        auto* bar = new tk::TTrackBar(this, page, b.min, b.max, b.start);
+        auto* bar = new tk::TTrackBar(this, page, t.min, t.max, t.start);
         tk::Place(bar, b.left, b.top, b.width, 25);
         *labels[b.label] = label;
-        *fields[b.bar] = bar;
-        bars_[b.bar] = bar;
-        captions_[b.bar] = label;
-        const int n = b.bar;
+        *fields[t.bar] = bar;
+        bars_[t.bar] = bar;
+        captions_[t.bar] = label;
+        const int n = t.bar;
         // Connected once the window is built: the start positions run nothing.
         bar->OnChange = [this, n] { TrackBarChange(state_, *this, n); };
         bar->OnKeyUp = [this, n] { TrackBarRelease(state_, *this, graphform_, n, false); };
@@ -313,7 +320,7 @@ void TMainform::Button7Click() {
     if (!in_force) return;
     // 7: every bar to the position of the value the run used, in order; each
     // bar that moves runs its change handler inside the setting.
-    for (int bar : kSliderBars) SetPosition(bar, SyncPosition(bar, SliderStateValue(state_, bar)));
+    for (const TunedParameter& t : kTunedParameters) SetPosition(t.bar, BarPosition(t, state_.*t.value));
 }
 
 void TMainform::Button8Click() { SaveResult(state_, dialogs(), this, Std(Edit1->Text())); }

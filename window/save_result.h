@@ -21,14 +21,14 @@
 // The handler leaves no input/output error recorded, whatever the outcome
 // after the dialog was accepted.
 //
-// The functions below the handler are plain C++ (no Qt) and are used by it.
+// The file's layout and the reading of the descriptions are the parameter
+// file's (model/parameter_file.h); the replacement of the target is
+// rtl::ReplaceTextFile's.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "model/state.h"
-#include "model/types.h"
 #include "window/dialogs.h"
 
 class QWidget;
@@ -49,43 +49,5 @@ inline constexpr const char* kNothingToSaveText =
     "Nothing to save: no calculation has been completed yet. Run CALCULATION first.";
 // The error report of a failed save: kNotSavedText + name + ": " + reason.
 inline constexpr const char* kNotSavedText = "The parameters were not saved in ";
-
-// Descriptions of the KC, PC, PS and KS value lines as read from a parameter
-// file: each is the rest of its value line after the number (beginning with
-// the blank or tab that ended the number), at most 62 characters for KC, PS
-// and KS and 50 for PC.
-struct ParameterDescriptions {
-    Array1<std::string, 10> KC;
-    Array1<std::string, 20> PC;
-    Array1<std::string, 10> PS;
-    Array1<std::string, 10> KS;
-};
-
-// Built-in descriptions of P[1..31] and K[1..20], as written (at most 50
-// characters, lead-in blank or tab included).
-const std::string& BuiltInPDescription(int i);
-const std::string& BuiltInKDescription(int i);
-
-// Reads the KC, PC, PS and KS descriptions of the parameter file `name`.
-// Returns false, with every description empty, when the name is empty or the
-// file cannot be opened or read to its last value line. Drops any recorded
-// input/output error first and leaves none recorded.
-bool ReadParameterDescriptions(const std::string& name, ParameterDescriptions& out);
-
-// The 110 lines of the saved file, without line ends.
-std::vector<std::string> ParameterFileLines(const ModelState& s, const ParameterDescriptions& d);
-
-// Creates (or replaces) `name` and writes the lines, each ended with CR LF.
-// Returns 0, or the input/output error code of the first failure. Leaves no
-// input/output error recorded.
-// A new file, or an existing plain file with one name owned by this user
-// (also when reached through a symbolic link), is written completely under
-// a temporary name in the same folder and then renamed to the target: a
-// failed save (disk full, ...) leaves the target as it was and no temporary
-// file behind; the replaced file keeps its access rights and group. Any
-// other target (a device, a file with several names or of another owner, a
-// folder the user may not add to) is written directly and may then be left
-// incomplete by a failure.
-int WriteParameterFile(const std::string& name, const std::vector<std::string>& lines);
 
 } // namespace tolvik

@@ -1,5 +1,7 @@
-// The 22 parameter sliders of the main window: what each bar's position
-// stands for, the captions, the change and release handlers and the rerun.
+// The 22 parameter sliders of the main window: the change and release
+// handlers, the captions and the rerun, by bar number. What each bar carries
+// (its parameter, range, mappings and texts) is its row in the table of the
+// tuned parameters (model/parameter_table.h).
 //
 // The handlers work on the model state and reach the window through
 // SliderHost, which the main window implements (and tests fake).
@@ -7,15 +9,23 @@
 
 #include <QString>
 
+#include <array>
+#include <cstddef>
+
+#include "model/parameter_table.h"
 #include "model/state.h"
 
 namespace tolvik {
 
 class TGraphform;
 
-// Bar numbers as the window names them: 1 to 21 and 25.
-inline constexpr int kSliderBars[22] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                                        12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 25};
+// Bar numbers as the window names them (1 to 21 and 25), in the order in
+// which CALCULATION moves the bars.
+inline constexpr std::array<int, std::size(kTunedParameters)> kSliderBars = [] {
+    std::array<int, std::size(kTunedParameters)> bars{};
+    for (std::size_t i = 0; i < bars.size(); ++i) bars[i] = kTunedParameters[i].bar;
+    return bars;
+}();
 
 class SliderHost {
 public:

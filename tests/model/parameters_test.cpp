@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "daily_test_files.h"
+#include "model/parameter_table.h"
 #include "model/parameters.h"
 #include "recording_display.h"
 #include "rtl/textfile.h"
@@ -350,52 +351,83 @@ TEST(ParametersInForce, NoFlagWritesTheFileBackAndK1AlwaysReplacesKOne) {
     }
 }
 
+// Which cell each bar carries and which fields of the state hold its slider
+// value, flag and previous value, in the order of the bars (1 to 21, 25).
+TEST(ParametersInForce, EachBarCarriesItsCellThroughItsNamedFields) {
+    using S = ModelState;
+    const std::string cells = "P1 P2 P3 P4 PC1 P22 P17 P18 P19 P5 P21 P10 P16 P14 P15 P7 P8 P9 P11 P13 K9 P31";
+    const std::vector<int> bars = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 25};
+    const std::vector<double S::*> values = {
+        &S::P1_TB,  &S::P2_TB,  &S::P3_TB,  &S::P4_TB,  &S::PC1_TB, &S::P22_TB, &S::P17_TB, &S::P18_TB,
+        &S::P19_TB, &S::P5_TB,  &S::P21_TB, &S::P10_TB, &S::P16_TB, &S::P14_TB, &S::P15_TB, &S::P7_TB,
+        &S::P8_TB,  &S::P9_TB,  &S::P11_TB, &S::P13_TB, &S::K9_TB,  &S::P31_TB};
+    const std::vector<bool S::*> flags = {
+        &S::P1_TB_L,  &S::P2_TB_L,  &S::P3_TB_L,  &S::P4_TB_L,  &S::PC1_TB_L, &S::P22_TB_L,
+        &S::P17_TB_L, &S::P18_TB_L, &S::P19_TB_L, &S::P5_TB_L,  &S::P21_TB_L, &S::P10_TB_L,
+        &S::P16_TB_L, &S::P14_TB_L, &S::P15_TB_L, &S::P7_TB_L,  &S::P8_TB_L,  &S::P9_TB_L,
+        &S::P11_TB_L, &S::P13_TB_L, &S::K9_TB_L,  &S::SOLARMOD_TB_L};
+    const std::vector<double S::*> previous = {
+        &S::P1_TB_PREV,  &S::P2_TB_PREV,  &S::P3_TB_PREV,  &S::P4_TB_PREV,  &S::PC1_TB_PREV, &S::P22_TB_PREV,
+        &S::P17_TB_PREV, &S::P18_TB_PREV, &S::P19_TB_PREV, &S::P5_TB_PREV,  &S::P21_TB_PREV, &S::P10_TB_PREV,
+        &S::P16_TB_PREV, &S::P14_TB_PREV, &S::P15_TB_PREV, &S::P7_TB_PREV,  &S::P8_TB_PREV,  &S::P9_TB_PREV,
+        &S::P11_TB_PREV, &S::P13_TB_PREV, &S::K9_TB_PREV,  &S::P31_TB_PREV};
+    ASSERT_EQ(std::size(kTunedParameters), bars.size());
+    std::string table_cells;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const TunedParameter& t = kTunedParameters[i];
+        SCOPED_TRACE("bar " + std::to_string(bars[i]));
+        EXPECT_EQ(t.bar, bars[i]);
+        EXPECT_TRUE(t.value == values[i]);
+        EXPECT_TRUE(t.flag == flags[i]);
+        EXPECT_TRUE(t.previous == previous[i]);
+        table_cells += (i ? " " : "") + std::string(BlockOf(t.cell.vector).name) + std::to_string(t.cell.index);
+    }
+    EXPECT_EQ(table_cells, cells);
+}
+
+// A flag set alone replaces its own cell by its slider value and no other
+// cell; K[1] is K1's whatever the flags.
 TEST(ParametersInForce, EachFlagReplacesItsCell) {
-    struct Slider {
-        const char* name;
-        bool ModelState::*flag;
-        double ModelState::*value;
-        std::function<double(const PARAMETER_SET&)> cell;
-    };
-    auto P = [](int i) { return [i](const PARAMETER_SET& s) { return s.P[i]; }; };
-    const Slider sliders[] = {
-        {"P1", &ModelState::P1_TB_L, &ModelState::P1_TB, P(1)},
-        {"P2", &ModelState::P2_TB_L, &ModelState::P2_TB, P(2)},
-        {"P3", &ModelState::P3_TB_L, &ModelState::P3_TB, P(3)},
-        {"P4", &ModelState::P4_TB_L, &ModelState::P4_TB, P(4)},
-        {"P5", &ModelState::P5_TB_L, &ModelState::P5_TB, P(5)},
-        {"P7", &ModelState::P7_TB_L, &ModelState::P7_TB, P(7)},
-        {"P8", &ModelState::P8_TB_L, &ModelState::P8_TB, P(8)},
-        {"P9", &ModelState::P9_TB_L, &ModelState::P9_TB, P(9)},
-        {"P10", &ModelState::P10_TB_L, &ModelState::P10_TB, P(10)},
-        {"P11", &ModelState::P11_TB_L, &ModelState::P11_TB, P(11)},
-        {"P13", &ModelState::P13_TB_L, &ModelState::P13_TB, P(13)},
-        {"P14", &ModelState::P14_TB_L, &ModelState::P14_TB, P(14)},
-        {"P15", &ModelState::P15_TB_L, &ModelState::P15_TB, P(15)},
-        {"P16", &ModelState::P16_TB_L, &ModelState::P16_TB, P(16)},
-        {"P17", &ModelState::P17_TB_L, &ModelState::P17_TB, P(17)},
-        {"P18", &ModelState::P18_TB_L, &ModelState::P18_TB, P(18)},
-        {"P19", &ModelState::P19_TB_L, &ModelState::P19_TB, P(19)},
-        {"P21", &ModelState::P21_TB_L, &ModelState::P21_TB, P(21)},
-        {"P22", &ModelState::P22_TB_L, &ModelState::P22_TB, P(22)},
-        {"P31", &ModelState::SOLARMOD_TB_L, &ModelState::P31_TB, P(31)},
-        {"PC1", &ModelState::PC1_TB_L, &ModelState::PC1_TB, [](const PARAMETER_SET& s) { return s.PC[1]; }},
-    };
-    for (const Slider& slider : sliders) {
-        SCOPED_TRACE(slider.name);
+    for (const TunedParameter& t : kTunedParameters) {
+        SCOPED_TRACE("bar " + std::to_string(t.bar));
         ModelState s;
-        s.*slider.flag = true;
-        s.*slider.value = 1000.25;
+        s.K1 = 1;
+        for (const TunedParameter& other : kTunedParameters) s.*other.value = -7; // flags clear: not used
+        // K[9] takes a whole number as it is (its rounding: below).
+        const double value = t.cell.vector == Vector::K ? 1000 + t.bar : 1000.25 + t.bar;
+        s.*t.flag = true;
+        s.*t.value = value;
         PARAMETER_SET set = file_values();
         const PARAMETER_SET before = set;
         APPLY_SLIDER_OVERRIDES(s, set);
-        EXPECT_EQ(slider.cell(set), 1000.25);
-        // No other slider cell moved.
+        EXPECT_EQ(CellValue(set, t.cell), value);
+        EXPECT_EQ(set.K[1], 1);
+        // No other cell moved.
         int changed = 0;
-        for (int i = 1; i <= 31; ++i) changed += set.P[i] != before.P[i];
-        changed += set.PC[1] != before.PC[1];
-        changed += set.K[9] != before.K[9];
+        for (Vector v : {Vector::P, Vector::K, Vector::KC, Vector::PC, Vector::PS, Vector::KS})
+            for (int i = 1; i <= BlockOf(v).cells; ++i)
+                if (!(v == Vector::K && i == 1)) changed += CellValue(set, {v, i}) != CellValue(before, {v, i});
         EXPECT_EQ(changed, 1);
+    }
+}
+
+// Every slider value takes its cell as the run put it in force; every
+// previous value the cell as the run used it, but that of P[10], whose cell
+// the year loop replaces by the moisture carried out of each year, takes
+// the starting moisture.
+TEST(ParametersInForce, WriteBackAndPreviousValuesOfEveryBar) {
+    ModelState s;
+    PARAMETER_SET set = file_values();
+    set.K[9] = 12;
+    PUT_PARAMETERS_IN_FORCE(s, set);
+    for (const TunedParameter& t : kTunedParameters)
+        EXPECT_EQ(s.*t.value, CellValue(set, t.cell)) << "bar " << t.bar;
+    const double starting_moisture = set.P[10];
+    set.P[10] = 0.9; // carried out of the last year
+    STORE_PREVIOUS_VALUES(s, set);
+    for (const TunedParameter& t : kTunedParameters) {
+        const bool moisture = t.cell == Cell{Vector::P, 10};
+        EXPECT_EQ(s.*t.previous, moisture ? starting_moisture : CellValue(set, t.cell)) << "bar " << t.bar;
     }
 }
 

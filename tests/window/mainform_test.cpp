@@ -265,13 +265,7 @@ TEST_F(MainformTest, CaptionsStayClearOfTheirNeighboursAndTheNoticeShowsInFull) 
         for (int p = SliderMin(bar); p <= SliderMax(bar); ++p) {
             ModelState probe;
             const double v = SliderValue(bar, p);
-            for (double* prev : {&probe.P1_TB_PREV, &probe.P2_TB_PREV, &probe.P3_TB_PREV, &probe.P4_TB_PREV,
-                                 &probe.P5_TB_PREV, &probe.P7_TB_PREV, &probe.P8_TB_PREV, &probe.P9_TB_PREV,
-                                 &probe.P10_TB_PREV, &probe.P11_TB_PREV, &probe.P13_TB_PREV, &probe.P14_TB_PREV,
-                                 &probe.P15_TB_PREV, &probe.P16_TB_PREV, &probe.P17_TB_PREV, &probe.P18_TB_PREV,
-                                 &probe.P19_TB_PREV, &probe.P21_TB_PREV, &probe.P22_TB_PREV, &probe.PC1_TB_PREV,
-                                 &probe.K9_TB_PREV, &probe.P31_TB_PREV})
-                *prev = v;
+            for (const TunedParameter& t : kTunedParameters) probe.*t.previous = v;
             ASSERT_EQ(SliderPrevValue(probe, bar), v);
             const QString caption = SliderCaption(probe, bar, p);
             const int w = form.CaptionLabel(bar)->fontMetrics().horizontalAdvance(caption);

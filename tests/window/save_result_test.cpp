@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/parameter_file.h"
 #include "model/parameters.h"
 #include "model/state.h"
 #include "rtl/errors.h"

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "model/parameter_table.h"
 #include "model/state.h"
 #include "rtl/convert.h"
 #include "rtl/errors.h"
@@ -45,8 +46,7 @@ namespace {
 class FakeSliderHost : public SliderHost {
 public:
     explicit FakeSliderHost(ModelState& s) : s_(s) {
-        for (int bar : kSliderBars) pos_[bar] = SliderMin(bar);
-        pos_[7] = 1; pos_[11] = 1; pos_[15] = 1; pos_[25] = 40;
+        for (const TunedParameter& t : kTunedParameters) pos_[t.bar] = t.start;
     }
     int Position(int bar) const override { return pos_.at(bar); }
     void SetPosition(int bar, int position) override {
@@ -191,38 +191,15 @@ protected:
 };
 
 // The model's own fields of each bar's parameter: slider value, flag and
-// previous value.
+// previous value (which fields they are, by name: the model's tests).
 struct Fields {
     double* value;
     bool* flag;
     double* prev;
 };
 Fields Of(ModelState& s, int bar) {
-    switch (bar) {
-    case 1: return {&s.P1_TB, &s.P1_TB_L, &s.P1_TB_PREV};
-    case 2: return {&s.P2_TB, &s.P2_TB_L, &s.P2_TB_PREV};
-    case 3: return {&s.P3_TB, &s.P3_TB_L, &s.P3_TB_PREV};
-    case 4: return {&s.P4_TB, &s.P4_TB_L, &s.P4_TB_PREV};
-    case 5: return {&s.PC1_TB, &s.PC1_TB_L, &s.PC1_TB_PREV};
-    case 6: return {&s.P22_TB, &s.P22_TB_L, &s.P22_TB_PREV};
-    case 7: return {&s.P17_TB, &s.P17_TB_L, &s.P17_TB_PREV};
-    case 8: return {&s.P18_TB, &s.P18_TB_L, &s.P18_TB_PREV};
-    case 9: return {&s.P19_TB, &s.P19_TB_L, &s.P19_TB_PREV};
-    case 10: return {&s.P5_TB, &s.P5_TB_L, &s.P5_TB_PREV};
-    case 11: return {&s.P21_TB, &s.P21_TB_L, &s.P21_TB_PREV};
-    case 12: return {&s.P10_TB, &s.P10_TB_L, &s.P10_TB_PREV};
-    case 13: return {&s.P16_TB, &s.P16_TB_L, &s.P16_TB_PREV};
-    case 14: return {&s.P14_TB, &s.P14_TB_L, &s.P14_TB_PREV};
-    case 15: return {&s.P15_TB, &s.P15_TB_L, &s.P15_TB_PREV};
-    case 16: return {&s.P7_TB, &s.P7_TB_L, &s.P7_TB_PREV};
-    case 17: return {&s.P8_TB, &s.P8_TB_L, &s.P8_TB_PREV};
-    case 18: return {&s.P9_TB, &s.P9_TB_L, &s.P9_TB_PREV};
-    case 19: return {&s.P11_TB, &s.P11_TB_L, &s.P11_TB_PREV};
-    case 20: return {&s.P13_TB, &s.P13_TB_L, &s.P13_TB_PREV};
-    case 21: return {&s.K9_TB, &s.K9_TB_L, &s.K9_TB_PREV};
-    case 25: return {&s.P31_TB, &s.SOLARMOD_TB_L, &s.P31_TB_PREV};
-    }
-    return {nullptr, nullptr, nullptr};
+    const TunedParameter& t = TunedParameterOfBar(bar);
+    return {&(s.*t.value), &(s.*t.flag), &(s.*t.previous)};
 }
 
 struct CaptionCase {
@@ -272,9 +249,6 @@ TEST_F(SliderHandlers, EveryBarSetsFlagValueAndCaption) {
         EXPECT_EQ(host.changes[c.bar], 1) << "bar " << c.bar;
         EXPECT_TRUE(*f.flag) << "bar " << c.bar;
         EXPECT_DOUBLE_EQ(*f.value, c.value) << "bar " << c.bar;
-        EXPECT_EQ(SliderFlag(s, c.bar), *f.flag);
-        EXPECT_EQ(SliderStateValue(s, c.bar), *f.value);
-        EXPECT_EQ(SliderPrevValue(s, c.bar), *f.prev);
         EXPECT_EQ(host.captions[c.bar].toStdString(),
                   c.caption + std::string(" (") + std::to_string(c.bar) + ".5)");
         EXPECT_EQ(SliderStatusText(c.bar).toStdString(), c.status);
