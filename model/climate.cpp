@@ -163,7 +163,7 @@ bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY3
     if (M11 == 0) {
         M = 0;
         NU = 0;
-        rtl::CheckFPErrors();
+        rtl::CheckFPErrors(TEMP, PREC);
         return false;
     }
     M = M12 - M11 + 1;
@@ -177,7 +177,7 @@ bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY3
         }
         if (PREC[I] <= 0) PREC[I] = 0;
     }
-    rtl::CheckFPErrors();
+    rtl::CheckFPErrors(TEMP, PREC);
     TEMP_RESULT = TEMP;
     PREC_RESULT = PREC;
     return true;

@@ -43,7 +43,7 @@ void DAYLENGTH(double LAT, int32_t /*NU*/, int32_t M, ARRAY366& DL) {
         throw rtl::EDivByZero();
     }
     for (int I = 1; I <= M; ++I) DL[I] = DL[I] / S;
-    rtl::CheckFPErrors();
+    rtl::CheckFPErrors(DL);
 }
 
 } // namespace tolvik

@@ -357,7 +357,7 @@ GRRT50_YEAR ComputeYear(const GRRT50_INPUT& in, double PC1_TB) {
     SeasonEndCarryOver(d, year);
     SeasonSum(PC1_TB, d, year);
 
-    rtl::CheckFPErrors();
+    rtl::CheckFPErrors(year);
     return year;
 }
 
@@ -416,7 +416,7 @@ void GRRT50(ModelState& s, const GRRT50_INPUT& in, ARRAY366& GR, GRRT50_OUTPUT& 
         GRW_NEW[I] = s.GRW[I] + year.days.SM_DOUBLE[I];
         GRT_NEW[I] = s.GRT[I] + year.days.GRTEMP[I];
     }
-    rtl::CheckFPErrors();
+    rtl::CheckFPErrors(GR_NEW, GRW_NEW, GRT_NEW);
 
     if (days) *days = year.days;
 
