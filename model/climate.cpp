@@ -134,7 +134,7 @@ bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY3
         f.Close();
     }
 
-    rtl::ClearFPErrors();
+    rtl::ClearFPErrors(TEMP, PREC, P);
     // 5. Missing values, in day order, each replacement using those before it.
     for (int I = 1; I <= LY; ++I) {
         if (TEMP[I] == MISSING) {

@@ -155,7 +155,7 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
 
     // Every number of the charts, labels and yearly table, computed before
     // anything is shown or written.
-    rtl::ClearFPErrors();
+    rtl::ClearFPErrors(s, set);
     if (config.average_rates) {
         for (int d = 1; d <= 366; ++d) {
             s.GRW[d] = s.GRW[d] / s.NUM;

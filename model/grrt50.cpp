@@ -306,11 +306,11 @@ void SeasonSum(double PC1_TB, const GRRT50_DAYS& d, GRRT50_YEAR& year) {
 GRRT50_YEAR ComputeYear(const GRRT50_INPUT& in, double PC1_TB) {
     const int M = in.M;
     if (M < 1 || M > 366) throw rtl::Exception("The daily model needs 1 to 366 days, not " + rtl::IntToStr(M));
+    rtl::ClearFPErrors(in, PC1_TB);
+
     const INTEGER20& K = in.K;
     const ARRAY30& P = in.P;
     const double VCR = in.PC[1];
-
-    rtl::ClearFPErrors();
 
     GRRT50_YEAR year;
     year.M = M;

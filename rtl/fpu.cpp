@@ -7,11 +7,11 @@
 
 namespace rtl {
 
-void ClearFPErrors() {
+namespace fpu_detail {
+
+void ClearFlags() {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
-
-namespace fpu_detail {
 
 void TestFlags() {
     const int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);

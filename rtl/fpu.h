@@ -3,27 +3,32 @@
 // Real arithmetic must stop with an error on a division by zero, an invalid
 // operation or an overflow, and never let an infinity or NaN reach a file,
 // a label or a chart. We do not trap signals: a piece of work clears the
-// floating-point flags before it reads its inputs, and tests them once its
-// results are computed, before any of them is written or shown:
+// floating-point flags, computes, and tests the flags before any of its
+// results is written or shown. The clear names the work's inputs, the test
+// its results:
 //
-//     rtl::ClearFPErrors();
-//     ... arithmetic into TEMP and PREC ...
-//     rtl::CheckFPErrors(TEMP, PREC);   // the results, named
+//     rtl::ClearFPErrors(TEMP, PREC, P);
+//     ... arithmetic on TEMP, PREC and P into TEMP and PREC ...
+//     rtl::CheckFPErrors(TEMP, PREC);
 //     ... TEMP and PREC are written ...
 //
-// Why the results are named: the flags are state the compiler does not see.
-// To an optimiser a division is a pure value that may be computed wherever
-// it is first needed, after the test of the flags as well as before it, and
-// then the test misses the division by zero. CheckFPErrors hands each result
-// to an empty assembler statement that the compiler must assume reads it
-// and reads and writes any memory; so every named result, and everything
-// the work stored in memory, is complete before the flags are tested. This
-// holds under every compiler and optimisation level, by the code alone.
+// Why they are named: the flags are state the compiler does not see. To an
+// optimiser a division is a pure value that it may compute wherever it
+// likes: ahead of the clear (a quotient that is the same every year, taken
+// out of the loop over the years), or after the test, where the result is
+// first used; either way the test misses the error. Each value named is
+// handed to an empty assembler statement that the compiler must assume
+// reads it, may change it and may read or change any memory. So nothing is
+// computed from an input before the clear, and every result is complete
+// before the test: the order holds by the code alone, under every compiler
+// and optimisation level.
 //
-// The rule for a caller: name every result of the work that is used after
-// the test, counts and days found by comparing reals included (an array or
-// a record counts as a whole: name the record that holds the results).
-// CheckFPErrors() with nothing named does not compile.
+// The rule for a piece of work: name every variable it computes from, and
+// every result of it that is used after the test, counts and days found by
+// comparing reals included. An array or a record counts as a whole. An
+// input must not be a variable declared const, which a compiler may assume
+// unchanged (a reference to const is fine). CheckFPErrors() with nothing
+// named does not compile; ClearFPErrors() with nothing named only clears.
 //
 // The build gives every compiler -ftrapping-math: an operation may raise a
 // flag, so the compiler never performs one that the code does not (for
@@ -32,31 +37,41 @@
 
 namespace rtl {
 
-// Clears the flags: call it before the work reads its inputs.
-void ClearFPErrors();
-
 namespace fpu_detail {
 
+void ClearFlags();
 // Raises EDivByZero, EInvalidOp or EOverflow when the matching flag is set
 // (in that order of precedence) and clears the flags.
 void TestFlags();
 
-// Emits nothing, but to the compiler it reads `result` and may read or
-// write any memory: `result` must be complete here, and nothing is moved
-// across it.
+// Emit nothing. To the compiler they read `value`, may change it and may
+// read or change any memory, so nothing computed into `value` or from it
+// moves across them.
 template <typename T>
-inline void Complete(const T& result) {
-    asm volatile("" : : "m"(result) : "memory");
+inline void Fence(T& value) {
+    asm volatile("" : "+m"(value) : : "memory");
+}
+template <typename T>
+inline void Fence(const T& value) { // a reference to const: the object may change
+    asm volatile("" : : "m"(value) : "memory");
 }
 
 } // namespace fpu_detail
 
-// Tests the flags once every result named is complete; raises the error
-// of the flag set (see TestFlags) and clears the flags.
+// Clears the flags at the start of a piece of work; nothing is computed
+// from the inputs named before it.
+template <typename... Inputs>
+void ClearFPErrors(Inputs&... inputs) {
+    fpu_detail::ClearFlags();
+    (fpu_detail::Fence(inputs), ...);
+}
+
+// Tests the flags once every result named is complete: raises the error of
+// a flag that is set (see TestFlags) and clears the flags.
 template <typename... Results>
-void CheckFPErrors(const Results&... results) {
+void CheckFPErrors(Results&... results) {
     static_assert(sizeof...(Results) > 0, "name the results of the work the flags are tested for");
-    (fpu_detail::Complete(results), ...);
+    (fpu_detail::Fence(results), ...);
     fpu_detail::TestFlags();
 }
 

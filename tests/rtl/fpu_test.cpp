@@ -69,7 +69,7 @@ TEST(FloatingPoint, CheckSeesArithmeticDoneBeforeIt) {
     double rate[3] = {1.0, 2.0, 3.0};
     double base[3] = {1.0, g_zero, 2.0};
     double out[3];
-    rtl::ClearFPErrors();
+    rtl::ClearFPErrors(rate, base);
     double s = daily_sum(rate, base, 3, out);
     EXPECT_THROW(rtl::CheckFPErrors(s, out), rtl::EDivByZero);
     EXPECT_TRUE(std::isinf(s));
@@ -82,24 +82,25 @@ TEST(FloatingPoint, CheckSeesArithmeticDoneBeforeIt) {
 // optimiser that sees a division as a pure value computes it where it is
 // first needed, past the test, unless the results are named to the check.
 // Before the check took the results, GCC at -O2 moved the quotient, the
-// truncation and the sum past it, and Clang at -O2 (without -ftrapping-math)
-// the quotient, the sum and the days.
+// count and the sum past it, and Clang at -O2 (without -ftrapping-math) all
+// four.
 __attribute__((noinline)) double quotient_between_checks(double a, double b, bool use) {
-    rtl::ClearFPErrors();
+    rtl::ClearFPErrors(a, b);
     double r = a / b;
     rtl::CheckFPErrors(r);
     return use ? r : 0.0;
 }
 
-__attribute__((noinline)) double truncation_between_checks(double a, double b, bool use) {
-    rtl::ClearFPErrors();
-    int r = static_cast<int>(a * b); // out of range: invalid operation
+// A count decided by comparing a quotient: the count is a result too.
+__attribute__((noinline)) double count_between_checks(double a, double b, bool use) {
+    rtl::ClearFPErrors(a, b);
+    int r = a / b > 1.0 ? 1 : 0;
     rtl::CheckFPErrors(r);
     return use ? r : 0;
 }
 
 __attribute__((noinline)) double sum_between_checks(double a, double b, bool use) {
-    rtl::ClearFPErrors();
+    rtl::ClearFPErrors(a, b);
     double r = a * b + 1.0;
     rtl::CheckFPErrors(r);
     return use ? r : 0.0;
@@ -108,7 +109,7 @@ __attribute__((noinline)) double sum_between_checks(double a, double b, bool use
 // Day values in a local array, as the daily model keeps them until the
 // table is written.
 __attribute__((noinline)) double days_between_checks(double a, double b, bool use) {
-    rtl::ClearFPErrors();
+    rtl::ClearFPErrors(a, b);
     double day[8];
     for (int i = 0; i < 8; ++i) day[i] = (a + i) / (i == 5 ? b : 2.0);
     rtl::CheckFPErrors(day);
@@ -129,8 +130,9 @@ TEST(FloatingPoint, ArithmeticStaysBeforeTheTest) {
     const Case cases[] = {
         {"quotient by zero", quotient_between_checks, 1, 0, "EDivByZero", 0},
         {"quotient", quotient_between_checks, 1, 4, "none", 0.25},
-        {"truncation out of range", truncation_between_checks, 1e308, 1e-200, "EInvalidOp", 0},
-        {"truncation", truncation_between_checks, 1e308, 1e-300, "none", 100000000},
+        {"zero over zero", quotient_between_checks, 0, 0, "EInvalidOp", 0},
+        {"count of a quotient by zero", count_between_checks, 1, 0, "EDivByZero", 0},
+        {"count", count_between_checks, 3, 2, "none", 1},
         {"sum overflows", sum_between_checks, 1e308, 1e308, "EOverflow", 0},
         {"sum", sum_between_checks, 3, 0.5, "none", 2.5},
         {"day by zero", days_between_checks, 1, 0, "EDivByZero", 0},
@@ -152,6 +154,33 @@ TEST(FloatingPoint, ArithmeticStaysBeforeTheTest) {
             }
         }
     }
+}
+
+// One piece of work per year, each dividing by the same value: an optimiser
+// that sees the quotient as the same every year computes it once, ahead of
+// the first clear, unless the inputs are named to the clear. GCC and Clang
+// did so at -O2 (without -ftrapping-math): every year divided by zero, and
+// no year's test saw it.
+__attribute__((noinline)) int years_with_errors(double a, double b, int years, double* result) {
+    int errors = 0;
+    for (int y = 0; y < years; ++y) {
+        rtl::ClearFPErrors(a, b);
+        double r = a / b;
+        try {
+            rtl::CheckFPErrors(r);
+        } catch (const rtl::EDivByZero&) {
+            ++errors;
+        }
+        result[y] = r;
+    }
+    return errors;
+}
+
+TEST(FloatingPoint, EachPieceOfWorkSeesItsOwnErrors) {
+    double result[4];
+    EXPECT_EQ(years_with_errors(g_one, g_zero, 4, result), 4);
+    EXPECT_EQ(years_with_errors(g_one, 4 * g_one, 4, result), 0);
+    EXPECT_EQ(result[3], 0.25);
 }
 
 TEST(FloatingPoint, ClearForgetsEarlierErrors) {
