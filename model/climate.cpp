@@ -134,7 +134,7 @@ bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY3
         f.Close();
     }
 
-    rtl::ClearFPErrors();
+    rtl::ClearFPErrors(TEMP, PREC, P);
     // 5. Missing values, in day order, each replacement using those before it.
     for (int I = 1; I <= LY; ++I) {
         if (TEMP[I] == MISSING) {
@@ -163,7 +163,7 @@ bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY3
     if (M11 == 0) {
         M = 0;
         NU = 0;
-        rtl::CheckFPErrors();
+        rtl::CheckFPErrors(TEMP, PREC);
         return false;
     }
     M = M12 - M11 + 1;
@@ -177,7 +177,7 @@ bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY3
         }
         if (PREC[I] <= 0) PREC[I] = 0;
     }
-    rtl::CheckFPErrors();
+    rtl::CheckFPErrors(TEMP, PREC);
     TEMP_RESULT = TEMP;
     PREC_RESULT = PREC;
     return true;

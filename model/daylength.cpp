@@ -10,7 +10,7 @@ namespace tolvik {
 double MAX(double A, double B) { return A > B ? A : B; }
 
 void DAYLENGTH(double LAT, int32_t /*NU*/, int32_t M, ARRAY366& DL) {
-    rtl::ClearFPErrors();
+    rtl::ClearFPErrors(LAT);
     ARRAY366 SIN_TAU, COS_TAU, COS_HS, SIN_HS;
     const double phi = LAT * PI / 180;
     const double tilt = std::sin(23.5 * PI / 180);
@@ -43,7 +43,7 @@ void DAYLENGTH(double LAT, int32_t /*NU*/, int32_t M, ARRAY366& DL) {
         throw rtl::EDivByZero();
     }
     for (int I = 1; I <= M; ++I) DL[I] = DL[I] / S;
-    rtl::CheckFPErrors();
+    rtl::CheckFPErrors(DL);
 }
 
 } // namespace tolvik

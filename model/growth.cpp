@@ -203,7 +203,7 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
 
     // Every number of the charts, labels and yearly table, computed before
     // anything is shown or written.
-    rtl::ClearFPErrors();
+    rtl::ClearFPErrors(s, set);
     if (config.average_rates) {
         for (int d = 1; d <= 366; ++d) {
             s.GRW[d] = s.GRW[d] / s.NUM;
@@ -215,7 +215,7 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
     DEVIATION(s.GR_INI, s.JJ1, s.INI_NORM);
     const CorrelationResult correlation = CorrelationValues(s.NUM, s.ANOTHER_GR_MIDDLE, s.GR_INI);
     const Statistic glk = SynchronicityValues(s.NUM, s.ANOTHER_GR_MIDDLE, s.GR_INI);
-    rtl::CheckFPErrors();
+    rtl::CheckFPErrors(s, correlation, glk);
 
     if (config.display_steps) {
         display.GRAF(s.NUM, s.YEARS_ARRAY, s.ANOTHER_GR_MIDDLE, s.GR_INI);

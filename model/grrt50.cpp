@@ -306,11 +306,11 @@ void SeasonSum(double PC1_TB, const GRRT50_DAYS& d, GRRT50_YEAR& year) {
 GRRT50_YEAR ComputeYear(const GRRT50_INPUT& in, double PC1_TB) {
     const int M = in.M;
     if (M < 1 || M > 366) throw rtl::Exception("The daily model needs 1 to 366 days, not " + rtl::IntToStr(M));
+    rtl::ClearFPErrors(in, PC1_TB);
+
     const INTEGER20& K = in.K;
     const ARRAY30& P = in.P;
     const double VCR = in.PC[1];
-
-    rtl::ClearFPErrors();
 
     GRRT50_YEAR year;
     year.M = M;
@@ -357,7 +357,7 @@ GRRT50_YEAR ComputeYear(const GRRT50_INPUT& in, double PC1_TB) {
     SeasonEndCarryOver(d, year);
     SeasonSum(PC1_TB, d, year);
 
-    rtl::CheckFPErrors();
+    rtl::CheckFPErrors(year);
     return year;
 }
 
@@ -416,7 +416,7 @@ void GRRT50(ModelState& s, const GRRT50_INPUT& in, ARRAY366& GR, GRRT50_OUTPUT& 
         GRW_NEW[I] = s.GRW[I] + year.days.SM_DOUBLE[I];
         GRT_NEW[I] = s.GRT[I] + year.days.GRTEMP[I];
     }
-    rtl::CheckFPErrors();
+    rtl::CheckFPErrors(GR_NEW, GRW_NEW, GRT_NEW);
 
     if (days) *days = year.days;
 

@@ -7,11 +7,13 @@
 
 namespace rtl {
 
-void ClearFPErrors() {
+namespace fpu_detail {
+
+void ClearFlags() {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-void CheckFPErrors() {
+void TestFlags() {
     const int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
     if (raised == 0) return;
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -19,6 +21,8 @@ void CheckFPErrors() {
     if (raised & FE_INVALID) throw EInvalidOp();
     throw EOverflow();
 }
+
+} // namespace fpu_detail
 
 void CheckFinite(double value) {
     if (std::isnan(value)) throw EInvalidOp();

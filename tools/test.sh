@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test of the system twice: a normal build in build/
-# and a build under AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-asan/. Both run to the end; the script exits non-zero when a build
-# or a test of either failed.
+# Builds and runs every test of the system twice, with two compilers: a
+# normal build with GCC (g++) in build/, and a build with Clang (clang++-14)
+# under AddressSanitizer, UndefinedBehaviorSanitizer and leak detection in
+# build-asan/. Both are optimised builds (RelWithDebInfo, -O2), so the tests
+# of the floating-point checks see what an optimiser does. Both run to the
+# end; the script exits non-zero when a build or a test of either failed.
 #
 #   bash tools/test.sh            # both builds
 #   bash tools/test.sh normal     # only the normal build
@@ -40,10 +42,11 @@ run() { # label, build folder, extra cmake arguments...
 }
 
 if [[ $which == all || $which == normal ]]; then
-    run "normal" build
+    run "normal" build -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 if [[ $which == all || $which == sanitize ]]; then
-    run "sanitizer" build-asan -DTOLVIK_SANITIZE=ON -DTOLVIK_BENCH=OFF
+    run "sanitizer" build-asan -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTOLVIK_SANITIZE=ON -DTOLVIK_BENCH=OFF
 fi
 
 if ((status != 0)); then
