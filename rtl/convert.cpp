@@ -32,6 +32,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // the run time's rounding rule (cut), and the layout of sign, integer digits,
 // point and decimals (lay_out). The fixed format of text files cuts at a
 // number of decimals, the general format at a number of significant digits.
+// The daily table writes hundreds of thousands of fields of everyday size:
+// for most of them cut_short finds the same kept digits at a fraction of the
+// cost, and they go through the same layout.
 
 // Decimal digits and the place of the first: the value is
 // 0.d1 d2 ... d(count) × 10^(exp10 + 1), so the first digit stands in the
@@ -98,29 +101,37 @@ void cut(Decimal& d, long keep) {
 // written: the caller has cut them.
 void lay_out(std::string& out, bool negative, const Decimal& d, int decimals, int width,
              char point) {
-    const long int_len = d.count > 0 && d.exp10 >= 0 ? static_cast<long>(d.exp10) + 1 : 1;
+    // The first digit stands in the place of 10^exp10: indices 0 .. exp10
+    // of the digits are the integer places, the decimals follow.
+    const bool below_one = d.count == 0 || d.exp10 < 0;
+    const long int_len = below_one ? 1 : static_cast<long>(d.exp10) + 1;
     const long len = (negative ? 1 : 0) + int_len + (decimals > 0 ? 1L + decimals : 0L);
     const long blanks = width > len ? width - len : 0;
     const std::size_t size = static_cast<std::size_t>(blanks + len);
-    // Short fields are built on the stack and appended in one go.
+    // Short fields are built on the stack and appended in one go, long ones
+    // in place at the end of `out`.
     char small[64];
-    std::string large;
-    char* const start = size <= sizeof small ? small : (large.resize(size), large.data());
+    const std::size_t at = out.size();
+    char* const start = size <= sizeof small ? small : (out.resize(at + size), out.data() + at);
     char* p = start;
-    std::memset(p, ' ', static_cast<std::size_t>(blanks));
-    p += blanks;
+    // Fields are a few characters: plain loops beat calls to copy them.
+    for (long i = 0; i < blanks; ++i) *p++ = ' ';
     if (negative) *p++ = '-';
-    // The digit in the place of 10^place.
-    auto digit = [&d](long place) {
-        const long i = d.exp10 - place;
-        return i >= 0 && i < d.count ? d.digits[i] : '0';
+    // The digits of d from index `from` up to `to` (exclusive), with zeros
+    // for the places before the first digit and after the last.
+    auto put = [&d, &p](long from, long to) {
+        const long digits_end = std::min(to, static_cast<long>(d.count));
+        for (; from < to && from < 0; ++from) *p++ = '0';
+        for (; from < digits_end; ++from) *p++ = d.digits[from];
+        for (; from < to; ++from) *p++ = '0';
     };
-    for (long place = int_len - 1; place >= 0; --place) *p++ = digit(place);
+    if (below_one) *p++ = '0';
+    else put(0, int_len);
     if (decimals > 0) {
         *p++ = point;
-        for (long place = -1; place >= -static_cast<long>(decimals); --place) *p++ = digit(place);
+        put(static_cast<long>(d.exp10) + 1, static_cast<long>(d.exp10) + 1 + decimals);
     }
-    out.append(start, size);
+    if (start == small) out.append(small, size);
 }
 
 // General format: `precision` significant digits, trailing zeros dropped,
@@ -147,6 +158,32 @@ std::string general(double value, int precision, char separator) {
     return out;
 }
 
+// The kept digits of a value of everyday size by a shorter route, for the
+// tables' fields: when a × 10^decimals is below 1e9 and its fraction is not
+// within 1e-5 of one half, rounding the double product to the nearest whole
+// number gives what the 17 digits and the cut give. The product's error and
+// the 17-digit rounding stay below 2e-7 there; at most 9 digits are kept, so
+// at least 8 are dropped, and dropped digits that round up by the 4-9s
+// pattern then lie within 2e-6 of one half.
+bool cut_short(double a, int decimals, Decimal& d) {
+    static const double p10[9] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals > 8 || !(a < 1e9)) return false; // the product cannot overflow
+    const double y = a * p10[decimals];
+    if (!(y < 1e9)) return false;
+    const double whole = std::floor(y);
+    const double frac = y - whole;
+    if (std::fabs(frac - 0.5) < 1e-5) return false;
+    static const uint32_t p10_int[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                         100000000, 1000000000};
+    uint32_t kept = static_cast<uint32_t>(whole) + (frac > 0.5 ? 1u : 0u);
+    int n = 0;
+    while (n < 10 && kept >= p10_int[n]) ++n;
+    for (int i = n; i-- > 0; kept /= 10) d.digits[i] = static_cast<char>('0' + kept % 10);
+    d.count = n;
+    d.exp10 = n - 1 - decimals;
+    return true;
+}
+
 } // namespace
 
 void Digits17Of(double a, char digits[17], int& exp10) {
@@ -156,10 +193,10 @@ void Digits17Of(double a, char digits[17], int& exp10) {
 }
 
 void AppendReal(std::string& out, double value, int width, int decimals) {
-    CheckFinite(value);
+    if (!std::isfinite(value)) CheckFinite(value);
     if (decimals < 0) decimals = 0;
     Decimal d;
-    if (value != 0.0) {
+    if (value != 0.0 && !cut_short(std::fabs(value), decimals, d)) {
         d = seventeen_digits(std::fabs(value));
         cut(d, static_cast<long>(d.exp10) + 1 + decimals);
     }
