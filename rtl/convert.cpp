@@ -114,7 +114,7 @@ void lay_out(std::string& out, bool negative, const Decimal& d, int decimals, in
     const std::size_t at = out.size();
     char* const start = size <= sizeof small ? small : (out.resize(at + size), out.data() + at);
     char* p = start;
-    // Fields are a few characters: plain loops beat calls to copy them.
+    // Fields are a few characters long: written a character at a time.
     for (long i = 0; i < blanks; ++i) *p++ = ' ';
     if (negative) *p++ = '-';
     // The digits of d from index `from` up to `to` (exclusive), with zeros
