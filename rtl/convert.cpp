@@ -14,9 +14,6 @@
 
 namespace rtl {
 
-void Digits17Of(double a, char digits[17], int& exp10);
-uint64_t Decimal17(double a, int& exp10);
-
 namespace {
 
 char g_decimal_separator = '.';
@@ -26,46 +23,115 @@ char g_decimal_separator = '.';
 // the decimal separator to "." stays readable.
 char thousand_for(char decimal) { return decimal == '.' ? ',' : '.'; }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// ---- writing reals ----------------------------------------------------------
+//
+// Every real text is made in three steps: the value's 17 significant digits
+// (seventeen_digits), the cut of those digits at the last place written with
+// the run time's rounding rule (cut), and the layout of sign, integer digits,
+// point and decimals (lay_out). The fixed format of text files cuts at a
+// number of decimals, the general format at a number of significant digits.
+// The daily table writes hundreds of thousands of fields of everyday size:
+// for most of them cut_short finds the same kept digits at a fraction of the
+// cost, and they go through the same layout.
+
+// Decimal digits and the place of the first: the value is
+// 0.d1 d2 ... d(count) × 10^(exp10 + 1), so the first digit stands in the
+// place of 10^exp10. Places beyond the last digit hold zeros; no digits at
+// all is zero.
+struct Decimal {
+    char digits[17];
+    int count = 0;
+    int exp10 = 0;
+};
+
+// The 17 significant digits of a positive finite value, nearest, ties to
+// even, as to_chars gives them exactly: "d.dddddddddddddddde[+-]xx".
+Decimal seventeen_digits(double a) {
+    char sci[32];
+    const auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 16);
+    Decimal d;
+    d.digits[0] = sci[0];
+    std::memcpy(d.digits + 1, sci + 2, 16);
+    d.count = 17;
+    int e = 0;
+    for (const char* p = sci + 20; p < res.ptr; ++p) e = e * 10 + (*p - '0');
+    d.exp10 = sci[19] == '-' ? -e : e;
+    return d;
+}
+
 // The dropped digits round the kept ones away from zero when the first is
 // 5 or more, or when they are a 4, then one or more 9s, then an 8 or a 9,
 // then one last digit.
-bool rounds_up(std::string_view dropped) {
-    if (dropped.empty()) return false;
+bool rounds_up(const char* dropped, int n) {
+    if (n <= 0) return false;
     if (dropped[0] >= '5') return true;
-    if (dropped[0] != '4' || dropped.size() < 4) return false;
-    // dropped = 4 9{n>=1} [89] d
-    std::size_t n = dropped.size();
+    if (dropped[0] != '4' || n < 4) return false;
     if (dropped[n - 2] != '8' && dropped[n - 2] != '9') return false;
-    for (std::size_t i = 1; i + 2 < n; ++i)
+    for (int i = 1; i < n - 2; ++i)
         if (dropped[i] != '9') return false;
     return true;
 }
 
-// Adds one to a decimal digit string (empty counts as 0).
-void increment(std::string& s) {
-    for (std::size_t i = s.size(); i-- > 0;) {
-        if (s[i] != '9') { ++s[i]; return; }
-        s[i] = '0';
+// Keeps the first `keep` digits of d and rounds by the dropped ones. With
+// keep <= 0 nothing is kept: the first dropped digit is then the one in the
+// first place (keep == 0) or an implied zero before it (keep < 0). A carry
+// out of the first digit gives the digit 1 one place higher.
+void cut(Decimal& d, long keep) {
+    if (keep >= d.count) return;
+    const bool up = keep >= 0 && rounds_up(d.digits + keep, d.count - static_cast<int>(keep));
+    int n = keep > 0 ? static_cast<int>(keep) : 0;
+    if (up) {
+        while (n > 0 && d.digits[n - 1] == '9') --n; // these become zeros
+        if (n == 0) {
+            d.digits[0] = '1';
+            n = 1;
+            ++d.exp10;
+        } else {
+            ++d.digits[n - 1];
+        }
     }
-    s.insert(s.begin(), '1');
+    d.count = n;
 }
 
-// Keeps the first `keep` digits of `digits` (keep may be <= 0: all dropped,
-// preceded by -keep implied zeros; or beyond the end: padded with zeros)
-// and applies the rounding rule to the dropped ones.
-std::string cut_and_round(const std::string& digits, int keep) {
-    const int n = static_cast<int>(digits.size());
-    if (keep >= n) return digits + std::string(static_cast<std::size_t>(keep - n), '0');
-    std::string kept;
-    std::string dropped;
-    if (keep > 0) {
-        kept = digits.substr(0, static_cast<std::size_t>(keep));
-        dropped = digits.substr(static_cast<std::size_t>(keep));
-    } else {
-        dropped = std::string(static_cast<std::size_t>(-keep), '0') + digits;
+// Appends d as sign, integer digits (at least one), `point` and `decimals`
+// decimals (none and no point when decimals is 0), right-aligned in `width`
+// characters and never cut. Digits of d beyond the last decimal are not
+// written: the caller has cut them.
+void lay_out(std::string& out, bool negative, const Decimal& d, int decimals, int width,
+             char point) {
+    // The first digit stands in the place of 10^exp10: indices 0 .. exp10
+    // of the digits are the integer places, the decimals follow.
+    const bool below_one = d.count == 0 || d.exp10 < 0;
+    const long int_len = below_one ? 1 : static_cast<long>(d.exp10) + 1;
+    const long len = (negative ? 1 : 0) + int_len + (decimals > 0 ? 1L + decimals : 0L);
+    const long blanks = width > len ? width - len : 0;
+    const std::size_t size = static_cast<std::size_t>(blanks + len);
+    // Short fields are built on the stack and appended in one go, long ones
+    // in place at the end of `out`.
+    char small[64];
+    const std::size_t at = out.size();
+    char* const start = size <= sizeof small ? small : (out.resize(at + size), out.data() + at);
+    char* p = start;
+    // Fields are a few characters long: written a character at a time.
+    for (long i = 0; i < blanks; ++i) *p++ = ' ';
+    if (negative) *p++ = '-';
+    // The digits of d from index `from` up to `to` (exclusive), with zeros
+    // for the places before the first digit and after the last.
+    auto put = [&d, &p](long from, long to) {
+        const long digits_end = std::min(to, static_cast<long>(d.count));
+        for (; from < to && from < 0; ++from) *p++ = '0';
+        for (; from < digits_end; ++from) *p++ = d.digits[from];
+        for (; from < to; ++from) *p++ = '0';
+    };
+    if (below_one) *p++ = '0';
+    else put(0, int_len);
+    if (decimals > 0) {
+        *p++ = point;
+        put(static_cast<long>(d.exp10) + 1, static_cast<long>(d.exp10) + 1 + decimals);
     }
-    if (rounds_up(dropped)) increment(kept);
-    return kept;
+    if (start == small) out.append(small, size);
 }
 
 // General format: `precision` significant digits, trailing zeros dropped,
@@ -75,302 +141,66 @@ std::string general(double value, int precision, char separator) {
     CheckFinite(value);
     precision = std::clamp(precision, 1, 17);
     if (value == 0.0) return "0";
-    char d17[17];
-    int exp = 0;
-    Digits17Of(std::fabs(value), d17, exp);
-    std::string s = cut_and_round(std::string(d17, 17), precision);
-    if (static_cast<int>(s.size()) > precision) { // carried into a new digit
-        ++exp;
-        s.resize(static_cast<std::size_t>(precision));
-    }
-    while (s.size() > 1 && s.back() == '0') s.pop_back();
-    std::string out = value < 0 ? "-" : "";
-    if (exp >= -5 && exp <= precision - 1) {
-        if (exp >= 0) {
-            std::size_t int_len = static_cast<std::size_t>(exp) + 1;
-            if (s.size() <= int_len) {
-                out += s;
-                out.append(int_len - s.size(), '0');
-            } else {
-                out += s.substr(0, int_len);
-                out += separator;
-                out += s.substr(int_len);
-            }
-        } else {
-            out += '0';
-            out += separator;
-            out.append(static_cast<std::size_t>(-exp - 1), '0');
-            out += s;
-        }
+    Decimal d = seventeen_digits(std::fabs(value));
+    cut(d, precision);
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    const bool negative = value < 0;
+    std::string out;
+    if (d.exp10 >= -5 && d.exp10 <= precision - 1) {
+        lay_out(out, negative, d, std::max(0, d.count - 1 - d.exp10), 0, separator);
     } else {
-        out += s[0];
-        if (s.size() > 1) {
-            out += separator;
-            out += s.substr(1);
-        }
+        const int exp10 = d.exp10;
+        d.exp10 = 0;
+        lay_out(out, negative, d, d.count - 1, 0, separator);
         out += 'E';
-        out += IntToStr(exp);
+        out += IntToStr(exp10);
     }
     return out;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-} // namespace
-
-namespace {
-
-__extension__ typedef unsigned __int128 u128;
-
-constexpr uint64_t kPow10[23] = {
-    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
-    100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
-    10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
-    100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL, 0, 0, 0};
-
-// 10^0 .. 10^22 in 128 bits.
-struct Pow10Table {
-    u128 v[23];
-    constexpr Pow10Table() : v{} {
-        v[0] = 1;
-        for (int i = 1; i < 23; ++i) v[i] = v[i - 1] * 10;
-    }
-};
-constexpr Pow10Table kPow10Wide;
-
-u128 pow10_128(int s) { return kPow10Wide.v[s]; }
-
-// 10^-7 .. 10^17 as doubles, to guess the decimal exponent of a value.
-constexpr double kPow10Double[25] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1,
-                                     1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
-                                     1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
-
-// The `count` last decimal digits of v, with leading zeros.
-void write_digits(uint32_t v, char* out, int count) {
-    static const char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    int i = count;
-    while (i >= 2) {
-        uint32_t r = v % 100;
-        v /= 100;
-        i -= 2;
-        out[i] = pairs[2 * r];
-        out[i + 1] = pairs[2 * r + 1];
-    }
-    if (i == 1) out[0] = static_cast<char>('0' + v % 10);
-}
-
-// The `count` last decimal digits of v, with leading zeros.
-void write_digits64(uint64_t v, char* out, int count) {
-    while (count > 9) {
-        write_digits(static_cast<uint32_t>(v % 100000000U), out + count - 8, 8);
-        v /= 100000000U;
-        count -= 8;
-    }
-    write_digits(static_cast<uint32_t>(v), out, count);
-}
-
-// m × 10^s / 2^shift, rounded to nearest, ties to even.
-uint64_t scaled_round(uint64_t m, int s, int shift) {
-    u128 p = static_cast<u128>(m) * pow10_128(s);
-    if (shift == 0) return static_cast<uint64_t>(p);
-    u128 q = p >> shift;
-    u128 rem = p - (q << shift);
-    u128 half = static_cast<u128>(1) << (shift - 1);
-    if (rem > half || (rem == half && (q & 1))) ++q;
-    return static_cast<uint64_t>(q);
-}
-
-} // namespace
-
-// The 17 significant digits of a positive finite double, nearest, ties to
-// even, as a whole number n in [10^16, 10^17), and the decimal exponent of
-// the first digit: a ≈ n × 10^(exp10 - 16). Values of everyday size are done
-// exactly in 128-bit integers; the rest by to_chars, which gives the same
-// digits.
-uint64_t Decimal17(double a, int& exp10) {
-    uint64_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
-    const int be = static_cast<int>((bits >> 52) & 0x7ff);
-    if (be != 0 && be != 0x7ff) {
-        const uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
-        const int q = be - 1075; // a = m × 2^q
-        // floor(log10(2^(be-1023))): the exponent is k or k + 1; the
-        // comparison with 10^(k+1) picks one (near a power of ten it may
-        // miss, which the digit count below puts right).
-        int k = ((be - 1023) * 78913) >> 18;
-        if (k >= -8 && k <= 16 && a >= kPow10Double[k + 8]) ++k;
-        int s = 16 - k;
-        if (q <= 0 && q > -120 && s >= 1 && s <= 22) {
-            uint64_t n = scaled_round(m, s, -q);
-            bool ok = true;
-            if (n >= kPow10[17]) {
-                // One digit too many: the exponent is k + 1.
-                ok = s > 1;
-                if (ok) {
-                    ++k;
-                    --s;
-                    n = scaled_round(m, s, -q);
-                }
-            } else if (n <= kPow10[16]) {
-                // Too few digits, or 16 digits that rounded up to 10^16:
-                // with one more digit the value may stay below 10^17.
-                ok = s < 22;
-                if (ok) {
-                    uint64_t more = scaled_round(m, s + 1, -q);
-                    if (more < kPow10[17]) {
-                        n = more;
-                        --k;
-                    }
-                }
-            }
-            if (ok && n == kPow10[17]) { n = kPow10[16]; ++k; } // rounded up to a new digit
-            if (ok && n >= kPow10[16] && n < kPow10[17]) {
-                exp10 = k;
-                return n;
-            }
-        }
-    }
-    char sci[40];
-    auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 16);
-    // "d.dddddddddddddddde[+-]xx"
-    uint64_t n = static_cast<uint64_t>(sci[0] - '0');
-    for (int i = 2; i < 18; ++i) n = n * 10 + static_cast<uint64_t>(sci[i] - '0');
-    int e = 0;
-    for (const char* p = sci + 20; p < res.ptr; ++p) e = e * 10 + (*p - '0');
-    exp10 = sci[19] == '-' ? -e : e;
-    return n;
-}
-
-void Digits17Of(double a, char digits[17], int& exp10) {
-    uint64_t n = Decimal17(a, exp10);
-    write_digits(static_cast<uint32_t>(n / 100000000U), digits, 9);
-    write_digits(static_cast<uint32_t>(n % 100000000U), digits + 9, 8);
-}
-
-namespace {
-// value:width:decimals when |value| * 10^decimals < 1e9 and its fraction is
-// not within 1e-5 of one half: then the 17-digit rounding and the run time's
-// rule cannot change the result of rounding the double product.
-inline bool append_real_fast(std::string& out, double value, int width, int decimals) {
+// The kept digits of a value of everyday size by a shorter route, for the
+// tables' fields: when a × 10^decimals is below 1e9 and its fraction is not
+// within 1e-5 of one half, rounding the double product to the nearest whole
+// number gives what the 17 digits and the cut give. The product's error and
+// the 17-digit rounding stay below 2e-7 there; at most 9 digits are kept, so
+// at least 8 are dropped, and dropped digits that round up by the 4-9s
+// pattern then lie within 2e-6 of one half.
+bool cut_short(double a, int decimals, Decimal& d) {
     static const double p10[9] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    if (static_cast<unsigned>(decimals) > 8) return false;
-    const double y = std::fabs(value) * p10[decimals];
+    if (decimals > 8 || !(a < 1e9)) return false; // the product cannot overflow
+    const double y = a * p10[decimals];
     if (!(y < 1e9)) return false;
-    const double f = std::floor(y);
-    const double frac = y - f;
+    const double whole = std::floor(y);
+    const double frac = y - whole;
     if (std::fabs(frac - 0.5) < 1e-5) return false;
-    uint32_t kept = static_cast<uint32_t>(f) + (frac > 0.5 ? 1u : 0u);
-    char d[16];
-    char* p = d + 16;
-    int nd = 0;
-    do { *--p = static_cast<char>('0' + kept % 10); kept /= 10; ++nd; } while (kept != 0);
-    while (nd < decimals + 1) { *--p = '0'; ++nd; }
-    const bool neg = value < 0;
-    const int len = nd + (decimals > 0) + (neg ? 1 : 0);
-    const int blanks = width > len ? width - len : 0;
-    if (blanks + len > 40) return false;
-    char buf[40];
-    char* o = buf;
-    for (int i = 0; i < blanks; ++i) *o++ = ' ';
-    if (neg) *o++ = '-';
-    const int int_len = nd - decimals;
-    for (int i = 0; i < int_len; ++i) *o++ = p[i];
-    if (decimals > 0) { *o++ = '.'; for (int i = 0; i < decimals; ++i) *o++ = p[int_len + i]; }
-    out.append(buf, static_cast<std::size_t>(o - buf));
+    static const uint32_t p10_int[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                         100000000, 1000000000};
+    uint32_t kept = static_cast<uint32_t>(whole) + (frac > 0.5 ? 1u : 0u);
+    int n = 0;
+    while (n < 10 && kept >= p10_int[n]) ++n;
+    for (int i = n; i-- > 0; kept /= 10) d.digits[i] = static_cast<char>('0' + kept % 10);
+    d.count = n;
+    d.exp10 = n - 1 - decimals;
     return true;
 }
+
 } // namespace
 
+void Digits17Of(double a, char digits[17], int& exp10) {
+    const Decimal d = seventeen_digits(a);
+    std::memcpy(digits, d.digits, 17);
+    exp10 = d.exp10;
+}
+
 void AppendReal(std::string& out, double value, int width, int decimals) {
-    if (std::isfinite(value) && append_real_fast(out, value, width, decimals)) return;
     if (!std::isfinite(value)) CheckFinite(value);
     if (decimals < 0) decimals = 0;
-    // |value| × 10^decimals rounded by the run time's rule, as the digits of
-    // `kept` followed by `zeros` zeros.
-    uint64_t kept = 0;
-    long zeros = 0;
-    if (value != 0.0) {
-        int exp = 0;
-        const uint64_t n = Decimal17(std::fabs(value), exp);
-        const long keep = static_cast<long>(exp) + 1 + decimals; // digits of n kept
-        if (keep >= 17) {
-            kept = n;
-            zeros = keep - 17;
-        } else if (keep >= 0) {
-            // The dropped digits: the last `len` digits of n.
-            const int len = static_cast<int>(17 - keep);
-            const uint64_t p = kPow10[len];
-            const uint64_t dropped = n % p;
-            kept = n / p;
-            bool up = dropped >= 5 * kPow10[len - 1];
-            // ... or a 4, then one or more 9s, then an 8 or a 9, then a digit.
-            if (!up && len >= 4 && dropped / 100 == 5 * kPow10[len - 3] - 1 &&
-                (dropped / 10) % 10 >= 8)
-                up = true;
-            if (up) ++kept;
-        }
-        // keep < 0: the first dropped digit is a zero; nothing is kept.
+    Decimal d;
+    if (value != 0.0 && !cut_short(std::fabs(value), decimals, d)) {
+        d = seventeen_digits(std::fabs(value));
+        cut(d, static_cast<long>(d.exp10) + 1 + decimals);
     }
-    char kept_digits[24];
-    int kept_len = 0;
-    if (kept != 0) {
-        kept_len = 1;
-        while (kept_len < 20 && kept >= kPow10[kept_len]) ++kept_len;
-        write_digits64(kept, kept_digits, kept_len);
-    } else {
-        zeros = 0;
-    }
-    // The digits are kept_digits then `zeros` zeros; with fewer than
-    // decimals + 1 of them the number is "0." and leading zeros.
-    const long digits_len = kept_len + zeros;
-    const bool below_one = digits_len < decimals + 1;
-    const long total_digits = below_one ? decimals + 1 : digits_len;
-    const bool negative = value < 0;
-    const long len = (negative ? 1 : 0) + total_digits + (decimals > 0 ? 1 : 0);
-    const long blanks = width > len ? width - len : 0;
-    // Short fields are built on the stack and appended in one go.
-    char small[64];
-    std::string large;
-    const std::size_t size = static_cast<std::size_t>(blanks + len);
-    char* const start = size <= sizeof small ? small : (large.resize(size), large.data());
-    char* p = start;
-    if (blanks > 0) {
-        std::memset(p, ' ', static_cast<std::size_t>(blanks));
-        p += blanks;
-    }
-    if (negative) *p++ = '-';
-    if (below_one) {
-        *p++ = '0';
-        if (decimals > 0) {
-            *p++ = '.';
-            const long lead = decimals - digits_len;
-            std::memset(p, '0', static_cast<std::size_t>(lead));
-            p += lead;
-            std::memcpy(p, kept_digits, static_cast<std::size_t>(kept_len));
-            p += kept_len;
-            std::memset(p, '0', static_cast<std::size_t>(zeros));
-        }
-    } else if (zeros == 0) {
-        const long int_len = kept_len - decimals;
-        std::memcpy(p, kept_digits, static_cast<std::size_t>(int_len));
-        p += int_len;
-        if (decimals > 0) {
-            *p++ = '.';
-            std::memcpy(p, kept_digits + int_len, static_cast<std::size_t>(decimals));
-        }
-    } else {
-        // A large value: 17 digits, zeros, and the point among the zeros
-        // or at their end.
-        const long int_len = digits_len - decimals;
-        for (long i = 0; i < digits_len; ++i) {
-            if (i == int_len) *p++ = '.';
-            *p++ = i < kept_len ? kept_digits[i] : '0';
-        }
-    }
-    out.append(start, size);
+    lay_out(out, value < 0, d, decimals, width, '.');
 }
 
 void AppendInt(std::string& out, int64_t value, int width) {

@@ -1,6 +1,7 @@
 // Number formatting and parsing of the run-time layer.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <charconv>
 #include <clocale>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "rtl/convert.h"
 #include "rtl/errors.h"
+#include "rtl/fpu.h"
 
 namespace {
 
@@ -103,6 +105,9 @@ TEST(FormatReal, FourNinesEightOrNineDigitPattern) {
         // Too few dropped digits for the pattern: "498" is a 4, 9, 8 with no last digit.
         {1.2345678901234498, "12345678901234498", 13, "1.2345678901234"},
         {1.2345678901234498, "12345678901234498", 12, "1.234567890123"},
+        // Nine digits kept: the pattern still decides, not the nearest value.
+        {12.345678449999998, "12345678449999998", 7, "12.3456785"},
+        {123456784.49999999, "12345678449999999", 0, "123456785"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(digits17(c.value), c.seventeen) << c.value;
@@ -203,6 +208,52 @@ TEST(FormatReal, AgreesWithThePlainRule) {
     for (double v : {0.0, 1e-300, 5e-324, 0.5, 9.5, 99.95, 999999.5, 1e17, 1e22, 123456789.125})
         for (int d = 0; d <= 20; ++d)
             ASSERT_EQ(rtl::FormatReal(v, 0, d), reference_real(v, 0, d)) << v << "::" << d;
+}
+
+// Fields at the edges of everyday size: a rounding that adds a tenth
+// digit, more than eight decimals, fields longer than a line of the tables,
+// and appending after text already there.
+TEST(FormatReal, LargeRoundingsLongFieldsAndAppending) {
+    struct Case {
+        double value;
+        int width;
+        int decimals;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {999999999.6, 0, 0, "1000000000"},
+        {999999999.4, 0, 0, "999999999"},
+        {99999999.96, 0, 1, "100000000.0"},
+        {0.999999999, 0, 8, "1.00000000"},
+        {0.9999999996, 0, 9, "1.000000000"},
+        {-0.9999999996, 12, 9, "-1.000000000"},
+        {1e100, 0, 2, "1" + std::string(100, '0') + ".00"},
+        {-1e-100, 0, 70, "-0." + std::string(70, '0')},
+        {-2.5, 70, 1, std::string(66, ' ') + "-2.5"},
+        {1.5, 64, 0, std::string(63, ' ') + "2"},
+        {1.5, 65, 0, std::string(64, ' ') + "2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rtl::FormatReal(c.value, c.width, c.decimals), c.expected)
+            << c.value << ":" << c.width << ":" << c.decimals;
+        std::string line = "x|";
+        rtl::AppendReal(line, c.value, c.width, c.decimals);
+        EXPECT_EQ(line, "x|" + c.expected) << c.value << ":" << c.width << ":" << c.decimals;
+    }
+}
+
+// Writing a number is no arithmetic of the model: it must leave no
+// floating-point error behind for the next check of the flags, even for the
+// largest values.
+TEST(FormatReal, WritingLeavesNoFloatingPointError) {
+    for (double v : {DBL_MAX, -DBL_MAX, 1.8e300, 1e-310, 5e-324, 2.675, 0.0})
+        for (int d : {0, 2, 8, 12}) {
+            rtl::ClearFPErrors();
+            rtl::FormatReal(v, 8, d);
+            rtl::FloatToStr(v);
+            rtl::FloatToStrF(v, 5);
+            EXPECT_NO_THROW(rtl::CheckFPErrors()) << v << "::" << d;
+        }
 }
 
 TEST(FormatReal, NonFiniteRaisesTheFloatingPointError) {
