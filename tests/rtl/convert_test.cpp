@@ -248,11 +248,11 @@ TEST(FormatReal, LargeRoundingsLongFieldsAndAppending) {
 TEST(FormatReal, WritingLeavesNoFloatingPointError) {
     for (double v : {DBL_MAX, -DBL_MAX, 1.8e300, 1e-310, 5e-324, 2.675, 0.0})
         for (int d : {0, 2, 8, 12}) {
-            rtl::ClearFPErrors();
-            rtl::FormatReal(v, 8, d);
-            rtl::FloatToStr(v);
-            rtl::FloatToStrF(v, 5);
-            EXPECT_NO_THROW(rtl::CheckFPErrors()) << v << "::" << d;
+            rtl::ClearFPErrors(v);
+            std::string fixed = rtl::FormatReal(v, 8, d);
+            std::string general = rtl::FloatToStr(v);
+            std::string short_general = rtl::FloatToStrF(v, 5);
+            EXPECT_NO_THROW(rtl::CheckFPErrors(fixed, general, short_general)) << v << "::" << d;
         }
 }
 
