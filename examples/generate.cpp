@@ -1,6 +1,7 @@
-// Writes a synthetic example case for tolvik_console into a folder:
-// "parameters new.par", climate/<area><year>.cli for every year and the
-// chronology spruce.crn.
+// Writes a synthetic example case into a folder: "parameters new.par" for
+// tolvik_console, spruce.par with the same parameters for the desktop
+// program, climate/<area><year>.cli for every year and the chronology
+// spruce.crn.
 //
 //   tolvik_example_generator [--first YEAR] [--last YEAR] [--seed N] FOLDER
 //

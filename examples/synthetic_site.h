@@ -1,7 +1,8 @@
-// A synthetic boreal conifer site: the parameter file of the console, one
-// climate file per year and a chronology, all made up by a seeded random
-// generator. Used by the example generator (examples/generate.cpp), by the
-// console's end-to-end tests for their fixtures and by the benchmark.
+// A synthetic boreal conifer site: the parameter file of the console, the
+// same parameters in the desktop program's parameter file, one climate file
+// per year and a chronology, all made up by a seeded random generator. Used
+// by the example generator (examples/generate.cpp), by the console's
+// end-to-end tests for their fixtures and by the benchmark.
 //
 // Nothing here is measured data. The weather is a seasonal temperature curve
 // with day-to-day noise and random wet days; the chronology follows each
@@ -306,8 +307,12 @@ inline std::string ClimateFileName(const Case& c, int year) {
     return c.climate_folder + "/" + c.area + std::to_string(year) + ".cli";
 }
 
-// Writes "parameters new.par", the climate files of every year and the
-// chronology into `folder`.
+// The desktop program's parameter file of the case, in the case folder.
+inline std::string DesktopParameterFileName(const Case& c) { return c.area + ".par"; }
+
+// Writes "parameters new.par" (the console's), the same parameters in the
+// desktop program's layout (<area>.par), the climate files of every year and
+// the chronology into `folder`.
 inline void WriteCase(const std::filesystem::path& folder, const Case& c) {
     std::vector<YearWeather> weather;
     for (const YearAnomaly& a : Anomalies(c.first_year - c.chronology_before, c.last_year + c.chronology_after, c.seed))
@@ -320,6 +325,7 @@ inline void WriteCase(const std::filesystem::path& folder, const Case& c) {
     WriteLines(folder / "parameters new.par",
                ConsoleParameterLines(c.parameters, ClimateFileName(c, c.first_year), c.chronology_file, c.latitude,
                                      c.last_year));
+    WriteLines(folder / DesktopParameterFileName(c), ParameterLines(c.parameters));
 }
 
 } // namespace tolvik::examples

@@ -189,7 +189,8 @@ TEST_F(ConsoleRun, ThreeYearsWriteBothTablesNamedAfterAreaAndYears) {
     std::vector<std::string> entries;
     for (const auto& e : fs::directory_iterator(folder())) entries.push_back(e.path().filename().string());
     std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"birch.crn", "clim", "parameters new result", "parameters new.par"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"birch.crn", "birch.par", "clim", "parameters new result",
+                                                 "parameters new.par"}));
 }
 
 TEST_F(ConsoleRun, SecondRunAndDecimalCommaLocaleWriteTheSameTables) {

@@ -1,17 +1,24 @@
 // The example case shipped in examples/site: the generator still writes
-// exactly those files, and tolvik_console runs on them and writes exactly the
-// two tables kept in expected/example (copies of a run of the console; when a
-// change of the output is intended, run the console in a copy of the site and
-// copy the two tables from its "parameters new result" folder there).
+// exactly those files, the window's spruce.par holds the parameters of the
+// console's "parameters new.par", and tolvik_console runs on them and writes
+// exactly the two tables kept in expected/example (copies of a run of the
+// console; when a change of the output is intended, run the console in a
+// copy of the site and copy the two tables from its "parameters new result"
+// folder there). The window's run of the example is checked with the main
+// window's tests, against the README.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "examples/synthetic_site.h"
+#include "model/parameters.h"
+#include "model/state.h"
 #include "run_console.h"
+#include "tests/model/run_fixture.h"
 
 namespace {
 
@@ -21,12 +28,13 @@ using console_test::ReadFile;
 const fs::path kSite = fs::path(TOLVIK_SOURCE_DIR) / "examples" / "site";
 const fs::path kExpected = fs::path(TOLVIK_SOURCE_DIR) / "tests" / "console" / "expected" / "example";
 
-// Files of a folder, relative, leaving out a result folder of an earlier run.
+// Files of a folder, relative, leaving out the result folders of earlier
+// runs (the console's and the window's).
 std::set<std::string> FilesOf(const fs::path& folder) {
     std::set<std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
         const std::string relative = fs::relative(e.path(), folder).generic_string();
-        if (relative.rfind("parameters new result", 0) == 0) continue;
+        if (relative.rfind("parameters new result/", 0) == 0 || relative.rfind("spruce result/", 0) == 0) continue;
         if (e.is_regular_file()) files.insert(relative);
     }
     return files;
@@ -60,11 +68,48 @@ TEST(Example, GeneratorWritesExactlyTheShippedFiles) {
     tolvik::examples::WriteCase(temp.path(), tolvik::examples::Case{});
     const std::set<std::string> shipped = FilesOf(kSite);
     ASSERT_EQ(FilesOf(temp.path()), shipped);
-    EXPECT_EQ(shipped.size(), 8u) << "parameter file, chronology and six climate files";
+    EXPECT_EQ(shipped.size(), 9u) << "two parameter files, chronology and six climate files";
+    EXPECT_EQ(shipped.count("spruce.par"), 1u);
     for (const std::string& file : shipped) {
         SCOPED_TRACE(file);
         EXPECT_EQ(ReadFile(temp.path() / file), ReadFile(kSite / file));
     }
+}
+
+// The window reads spruce.par and not the console's file; both give the same
+// parameter set and description, and the console's four run lines after line
+// 3 are all that tells the two files apart.
+TEST(Example, TheWindowsParameterFileHoldsTheConsolesParameters) {
+    tolvik::ModelState s;
+    tolvik::PARAMETER_SET window_set{}, console_set{}, misread{};
+    tolvik::CONSOLE_RUN_LINES run;
+    ASSERT_TRUE(tolvik::READ_PARAMETER_FILE(s, (kSite / "spruce.par").string(), window_set));
+    const std::string window_description = s.FILT;
+    ASSERT_TRUE(tolvik::READ_PARAMETER_FILE(s, (kSite / "parameters new.par").string(), console_set, nullptr, &run));
+    EXPECT_EQ(s.FILT, window_description);
+    EXPECT_FALSE(window_description.empty());
+    EXPECT_FALSE(tolvik::READ_PARAMETER_FILE(s, (kSite / "parameters new.par").string(), misread))
+        << "the console's file is not one the window can read";
+
+    int cells = 0;
+    for (const tolvik::ParameterBlock& b : tolvik::kParameterBlocks)
+        for (int i = 1; i <= b.cells; ++i, ++cells) {
+            const tolvik::Cell cell{b.vector, i};
+            EXPECT_EQ(tolvik::CellValue(window_set, cell), tolvik::CellValue(console_set, cell)) << b.name << i;
+        }
+    EXPECT_EQ(cells, 101);
+    EXPECT_EQ(window_set.P[13], 600); // a value of the example, not a zero of both
+    EXPECT_EQ(run.PATH, "climate/spruce1991.cli");
+    EXPECT_EQ(run.FILENAME_4, "spruce.crn");
+    EXPECT_EQ(run.LAT, 62.5);
+    EXPECT_EQ(run.ENDYEAR, 1996);
+
+    std::vector<std::string> console_lines = tolvik::testing::lines_of(ReadFile(kSite / "parameters new.par"));
+    const std::vector<std::string> window_lines = tolvik::testing::lines_of(ReadFile(kSite / "spruce.par"));
+    ASSERT_EQ(console_lines.size(), 114u);
+    EXPECT_EQ(window_lines.size(), 110u);
+    console_lines.erase(console_lines.begin() + 3, console_lines.begin() + 7);
+    EXPECT_EQ(console_lines, window_lines);
 }
 
 TEST(Example, ConsoleRunsTheShippedCase) {

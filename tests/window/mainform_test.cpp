@@ -755,4 +755,150 @@ TEST_F(MainformTest, TheCloseBoxEndsTheProgramToo) {
     EXPECT_FALSE(timed_out);
 }
 
+// The README's walk-through of a first CALCULATION on the shipped example
+// (section "Desktop program", between its two markers): what to give under
+// which caption, the three labels, where the tables land and the yearly
+// table as the README shows them.
+struct ReadmeExample {
+    bool complete = false;
+    std::vector<std::pair<std::string, std::string>> rows; // caption, what to give; backticks taken off
+    std::string prose;                                     // the rest of the text, lines joined by blanks
+    std::vector<std::string> table;                        // the lines of the code block
+
+    // The text in backticks right after `word` and a blank, as in "R `0.621`".
+    std::string After(const std::string& word) const {
+        const std::string key = " " + word + " `";
+        const std::size_t at = prose.find(key);
+        if (at == std::string::npos) return "(no \"" + word + " `...`\" in the walk-through)";
+        const std::size_t start = at + key.size();
+        return prose.substr(start, prose.find('`', start) - start);
+    }
+};
+
+std::string Unquoted(std::string cell) {
+    while (!cell.empty() && cell.front() == ' ') cell.erase(0, 1);
+    while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+    if (cell.size() >= 2 && cell.front() == '`' && cell.back() == '`') cell = cell.substr(1, cell.size() - 2);
+    return cell;
+}
+
+ReadmeExample ReadReadmeExample() {
+    ReadmeExample ex;
+    std::string text = tf::read_file(std::filesystem::path(TOLVIK_SOURCE_DIR) / "README.md");
+    enum { Before, Marker, Inside, Code } where = Before;
+    std::size_t start = 0;
+    while (start < text.size() && !ex.complete) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        switch (where) {
+        case Before:
+            if (line.rfind("<!-- Example run:", 0) == 0) where = Marker;
+            break;
+        case Marker: // the rest of the opening comment
+            if (line.size() >= 3 && line.compare(line.size() - 3, 3, "-->") == 0) where = Inside;
+            break;
+        case Inside:
+            if (line.rfind("<!-- End of the example run.", 0) == 0) {
+                ex.complete = true;
+            } else if (line == "```") {
+                where = Code;
+            } else if (line.rfind("| `", 0) == 0) {
+                const std::size_t bar = line.find(" | ", 1);
+                ex.rows.emplace_back(Unquoted(line.substr(1, bar - 1)),
+                                     Unquoted(line.substr(bar + 3, line.rfind('|') - bar - 3)));
+            } else {
+                ex.prose += " " + line;
+            }
+            break;
+        case Code:
+            if (line == "```")
+                where = Inside;
+            else
+                ex.table.push_back(line);
+            break;
+        }
+    }
+    return ex;
+}
+
+// A new user's first run: the shipped example opened from the repository
+// root exactly as the README says, in the real main window. The labels and
+// the yearly table are what the README shows, the tables land where it says,
+// and the numbers are the console's on the same case.
+TEST_F(MainformTest, TheReadmesExampleRunShowsWhatTheReadmeSays) {
+    namespace fs = std::filesystem;
+    const ReadmeExample ex = ReadReadmeExample();
+    ASSERT_TRUE(ex.complete) << "README.md lacks the marked example run";
+
+    // The working folder stands for the repository root: examples/site as
+    // shipped, without the tables of an earlier run.
+    const fs::path source = fs::path(TOLVIK_SOURCE_DIR);
+    fs::create_directories(dir.path() / "examples");
+    fs::copy(source / "examples" / "site", dir.path() / "examples" / "site", fs::copy_options::recursive);
+    fs::remove_all(dir.path() / "examples" / "site" / "spruce result");
+    fs::remove_all(dir.path() / "examples" / "site" / "parameters new result");
+
+    // Every field and box the README names, found by its caption in the window.
+    EXPECT_EQ(ex.rows.size(), 7u);
+    auto given = [&ex](const QString& caption) -> std::string {
+        for (const auto& [c, value] : ex.rows)
+            if (c == caption.toStdString()) return value;
+        ADD_FAILURE() << "the walk-through gives nothing for " << caption.toStdString();
+        return {};
+    };
+    const std::pair<tk::TLabel*, tk::TEdit*> fields[] = {
+        {form.Label1, form.Edit1}, {form.Label2, form.Edit2}, {form.Label5, form.Edit5},
+        {form.Label7, form.Edit7}, {form.Label8, form.Edit8}};
+    for (const auto& [label, field] : fields) field->SetText(QString::fromStdString(given(label->Caption())));
+    for (tk::TCheckBox* box : {form.CheckBox1, form.CheckBox2}) {
+        const std::string state_given = given(box->text());
+        ASSERT_TRUE(state_given == "clear" || state_given == "ticked") << state_given;
+        box->SetChecked(state_given == "ticked");
+    }
+    EXPECT_EQ(form.Edit7->Text(), "62.5");
+    EXPECT_EQ(form.Edit8->Text(), "1996");
+
+    form.Button7->Click();
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].toStdString();
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes[0].text.toStdString();
+    EXPECT_EQ(state.completed_runs, 1);
+
+    // The chart window with both charts and the three labels, coloured
+    // against 0: R and Glk better (green), RMSE worse (red).
+    EXPECT_TRUE(graph.isVisible());
+    EXPECT_FALSE(graph.Picture(1).isNull());
+    EXPECT_FALSE(graph.Picture(2).isNull());
+    const char* words[] = {"R", "Glk", "RMSE"};
+    const QColor colours[] = {QColor(0, 128, 0), QColor(0, 128, 0), QColor(255, 0, 0)};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(graph.StatLabel(i + 1)->text().toStdString(), ex.After(words[i])) << words[i];
+        EXPECT_EQ(Colour(graph.StatLabel(i + 1)), colours[i]) << words[i];
+    }
+
+    // The tables where the README says, the yearly one as it shows it.
+    const fs::path folder = ex.After("land in");
+    const std::string daily = tf::read_file(folder / ex.After("daily table"));
+    EXPECT_EQ(tf::lines_of(daily).size(), 1u + 4 * 365 + 2 * 366) << folder / ex.After("daily table");
+    const std::vector<std::string> yearly = tf::lines_of(tf::read_file(folder / ex.After("yearly table")));
+    ASSERT_EQ(ex.table.size(), 13u) << "the README's yearly table";
+    EXPECT_EQ(yearly, ex.table);
+
+    // The console's table of the same case: the same lines but for the
+    // labels of the three statistic lines.
+    const std::vector<std::string> console = tf::lines_of(
+        tf::read_file(source / "tests" / "console" / "expected" / "example" / "spruce 1991 - 1996.dat"));
+    ASSERT_EQ(console.size(), yearly.size());
+    for (std::size_t i = 0; i < yearly.size(); ++i) {
+        if (i >= 2 && i <= 4)
+            EXPECT_EQ(tf::fields_of(yearly[i].substr(yearly[i].find('=') + 1)),
+                      tf::fields_of(console[i].substr(console[i].find('=') + 1)))
+                << yearly[i];
+        else
+            EXPECT_EQ(yearly[i], console[i]);
+    }
+}
+
 } // namespace
