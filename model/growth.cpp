@@ -174,6 +174,8 @@ struct YearLoop {
     ARRAY366 GR; // the run's daily growth sum; nothing reads it
 };
 
+// Before the first year: the daily table is yet to be made and no
+// precipitation is carried in.
 YearLoop StartYearLoop(const RunNames& run, const PARAMETER_SET& set) {
     YearLoop loop;
     loop.day.K = set.K;
