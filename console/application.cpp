@@ -190,7 +190,7 @@ void TTolvikconsole::WriteHelp() {
 }
 
 void TTolvikconsole::DoRun() {
-    // 1-2. The command line first: an option error ends the program before
+    // The command line first: an option error ends the program before
     // anything else, the help option included. It is reported without being
     // raised, so the report shows sixteen zeros.
     const std::string error = CheckOptions("h", "help");
@@ -200,14 +200,14 @@ void TTolvikconsole::DoRun() {
         Terminate();
         return;
     }
-    // 3. -h or --help: the usage line; the model does not run. A group such
+    // -h or --help: the usage line; the model does not run. A group such
     // as -hh passes the check but is no help option.
     if (HasOption('h', "help")) {
         WriteHelp();
         Terminate();
         return;
     }
-    // 4. The model run. An error raised in it leaves here for the report;
+    // The model run. An error raised in it leaves here for the report;
     // an input/output error it left recorded (a yearly table that could not
     // be written) is reported the same way instead of passing for success.
     SetErrorSite(run_address_);

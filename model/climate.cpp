@@ -94,48 +94,43 @@ void INTPOL(const ModelState& s, const ARRAY366& X, int32_t& M1, int32_t& M2) {
     }
 }
 
-bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY366& TEMP_RESULT,
-            ARRAY366& PREC_RESULT, int32_t& M, int32_t& NU, bool CORRECTION) {
-    // The year is prepared in copies and handed over only when it has a
-    // usable day: a year without one leaves the caller's series as they were,
-    // like a year whose file is missing (cell 366 of a later 365-day year
-    // still holds what the last computed year left there).
-    ARRAY366 TEMP = TEMP_RESULT, PREC = PREC_RESULT;
+namespace {
 
-    // 1. Days of the year from the name.
-    L_Y(s, CLIMFILE);
-    const int32_t LY = s.LEAP_YEAR;
-
-    // 2-4. One line per day: day, month, year, precipitation, temperature.
-    // A field that is not a number of its kind leaves its value missing; the
-    // day still ends at the end of its own line. Past the end of the file
-    // every value is 0.
-    {
-        rtl::TextFile f;
-        f.Assign(CLIMFILE);
-        f.set_checked(false);
-        f.Reset();
-        FieldReader fields(f);
-        std::string_view field;
-        for (int I = 1; I <= LY; ++I) {
-            PREC[I] = 0;
-            TEMP[I] = 0;
-            for (int k = 0; k < 5; ++k) {
-                if (!fields.next(field)) break;
-                if (k < 3) continue; // day, month and year play no part
-                double v = 0;
-                if (!rtl::ParseRealText(field, v) || !std::isfinite(v)) v = MISSING;
-                (k == 3 ? PREC[I] : TEMP[I]) = v;
-            }
-            fields.skip_line();
-            rtl::IOResult(); // an error of this day is dropped
+// Reads LY days of a climate file into TEMP and PREC, one line per day:
+// day, month, year, precipitation, temperature. A field that is not a
+// number of its kind leaves its value missing; the day still ends at the
+// end of its own line. Past the end of the file every value is 0. The reads
+// are unchecked and an error of a day is dropped; the close is checked, so
+// a file that could not be opened raises the input/output error there.
+void ReadClimateDays(const std::string& CLIMFILE, int32_t LY, ARRAY366& TEMP, ARRAY366& PREC) {
+    rtl::TextFile f;
+    f.Assign(CLIMFILE);
+    f.set_checked(false);
+    f.Reset();
+    FieldReader fields(f);
+    std::string_view field;
+    for (int I = 1; I <= LY; ++I) {
+        PREC[I] = 0;
+        TEMP[I] = 0;
+        for (int k = 0; k < 5; ++k) {
+            if (!fields.next(field)) break;
+            if (k < 3) continue; // day, month and year play no part
+            double v = 0;
+            if (!rtl::ParseRealText(field, v) || !std::isfinite(v)) v = MISSING;
+            (k == 3 ? PREC[I] : TEMP[I]) = v;
         }
-        f.set_checked(true);
-        f.Close();
+        fields.skip_line();
+        rtl::IOResult(); // an error of this day is dropped
     }
+    f.set_checked(true);
+    f.Close();
+}
 
-    rtl::ClearFPErrors(TEMP, PREC, P);
-    // 5. Missing values, in day order, each replacement using those before it.
+// Missing values, in day order, each replacement using those before it: a
+// temperature becomes the mean of the two days before (day 1 takes the
+// first temperature of the year that is there, day 2 that of day 1), a
+// precipitation becomes 0.
+void ReplaceMissingValues(int32_t LY, ARRAY366& TEMP, ARRAY366& PREC) {
     for (int I = 1; I <= LY; ++I) {
         if (TEMP[I] == MISSING) {
             if (I == 1) {
@@ -153,13 +148,47 @@ bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY3
         }
         if (PREC[I] == MISSING) PREC[I] = 0;
     }
-    // 6. From tenths.
+}
+
+// Both series from tenths.
+void FromTenths(int32_t LY, ARRAY366& TEMP, ARRAY366& PREC) {
     for (int I = 1; I <= LY; ++I) TEMP[I] = TEMP[I] / 10;
     for (int I = 1; I <= LY; ++I) PREC[I] = PREC[I] / 10;
+}
 
-    // 7. Usable span.
+// The climate correction of cells 1..M (the cells are not moved), when
+// CORRECTION is true: temperature times P[26] plus P[27], precipitation
+// times P[28] plus P[29]. Corrected or not, a precipitation of 0 or less
+// becomes 0.
+void CorrectClimate(int32_t M, const ARRAY30& P, bool CORRECTION, ARRAY366& TEMP, ARRAY366& PREC) {
+    for (int I = 1; I <= M; ++I) {
+        if (CORRECTION) {
+            TEMP[I] = P[26] * TEMP[I] + P[27];
+            PREC[I] = P[28] * PREC[I] + P[29];
+        }
+        if (PREC[I] <= 0) PREC[I] = 0;
+    }
+}
+
+} // namespace
+
+bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY366& TEMP_RESULT,
+            ARRAY366& PREC_RESULT, int32_t& M, int32_t& NU, bool CORRECTION) {
+    // The year is prepared in copies and handed over only when it has a
+    // usable day: a year without one leaves the caller's series as they were,
+    // like a year whose file is missing (cell 366 of a later 365-day year
+    // still holds what the last computed year left there).
+    ARRAY366 TEMP = TEMP_RESULT, PREC = PREC_RESULT;
+
+    L_Y(s, CLIMFILE);
+    const int32_t LY = s.LEAP_YEAR;
+    ReadClimateDays(CLIMFILE, LY, TEMP, PREC);
+
+    rtl::ClearFPErrors(TEMP, PREC, P);
+    ReplaceMissingValues(LY, TEMP, PREC);
+    FromTenths(LY, TEMP, PREC);
     int32_t M11 = 0, M12 = 0;
-    INTPOL(s, TEMP, M11, M12);
+    INTPOL(s, TEMP, M11, M12); // the usable span of days
     if (M11 == 0) {
         M = 0;
         NU = 0;
@@ -168,15 +197,7 @@ bool INPCLI(ModelState& s, const std::string& CLIMFILE, const ARRAY30& P, ARRAY3
     }
     M = M12 - M11 + 1;
     NU = M11 - 1;
-
-    // 8. Correction of cells 1..M (the cells are not moved).
-    for (int I = 1; I <= M; ++I) {
-        if (CORRECTION) {
-            TEMP[I] = P[26] * TEMP[I] + P[27];
-            PREC[I] = P[28] * PREC[I] + P[29];
-        }
-        if (PREC[I] <= 0) PREC[I] = 0;
-    }
+    CorrectClimate(M, P, CORRECTION, TEMP, PREC);
     rtl::CheckFPErrors(TEMP, PREC);
     TEMP_RESULT = TEMP;
     PREC_RESULT = PREC;

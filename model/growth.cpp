@@ -45,6 +45,13 @@ int32_t year_of_stem(const std::string& FILECLI) {
     }
 }
 
+// The first year of a run, from the first climate file's name.
+int32_t first_year(const std::string& PATH) {
+    std::string PATHCLI, FILECLI;
+    NOOF(PATH, PATHCLI, FILECLI);
+    return year_of_stem(FILECLI);
+}
+
 // A file name between double quotes, its control characters escaped.
 std::string quoted(const std::string& name) { return "\"" + rtl::ShownName(name) + "\""; }
 
@@ -91,152 +98,240 @@ void check_run_length(const std::string& PATH, int32_t BEGYEAR, int32_t ENDYEAR)
                              " years; a run holds at most 100 years");
 }
 
-} // namespace
+// Beyond the poles the insolation formula still gives numbers, but
+// meaningless ones.
+void check_latitude(double LAT) {
+    if (!(LAT >= -90 && LAT <= 90))
+        throw rtl::Exception("The latitude " + rtl::FloatToStr(LAT) + " is not between -90 and 90 degrees");
+}
 
-std::string RESULT_FOLDER(const std::string& FILENAME_1) { return drop_last(FILENAME_1, 4) + " result/"; }
+// The run's years and the names of the files it reads and writes.
+struct RunNames {
+    std::string PATHCLI;                    // folder of the climate files
+    std::string AREANAME;                   // the climate files' names before the year
+    int32_t BEGYEAR = 0, ENDYEAR = 0;       // the requested years
+    std::string span;                       // "BEGYEAR - ENDYEAR", in both tables' names
+    std::string daily_table, yearly_table;  // in the result folder
+    std::vector<std::string> climate_files; // of the years BEGYEAR to ENDYEAR, in order
+};
 
-void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const RunInputs& in,
-               PARAMETER_SET& set) {
-    // Years and names.
-    std::string PATHCLI, FILECLI;
-    NOOF(in.PATH, PATHCLI, FILECLI);
-    const int32_t BEGYEAR = year_of_stem(FILECLI);
-    const int32_t ENDYEAR = in.ENDYEAR;
-    const std::string AREANAME = drop_last(FILECLI, 4);
-    check_run_length(in.PATH, BEGYEAR, ENDYEAR);
-    // Beyond the poles the insolation formula still gives numbers, but
-    // meaningless ones.
-    if (!(in.LAT >= -90 && in.LAT <= 90))
-        throw rtl::Exception("The latitude " + rtl::FloatToStr(in.LAT) + " is not between -90 and 90 degrees");
-    s.BEGYEAR = BEGYEAR;
-    s.ENDYEAR = ENDYEAR;
-    s.JJ1 = ENDYEAR - BEGYEAR + 1;
+// The run's years, from the first climate file's name and the last year,
+// and the names of its files. Raises when the years do not make a run of 1
+// to 100 years.
+RunNames YearsAndNames(const RunInputs& in) {
+    RunNames run;
+    std::string FILECLI;
+    NOOF(in.PATH, run.PATHCLI, FILECLI);
+    run.BEGYEAR = year_of_stem(FILECLI);
+    run.ENDYEAR = in.ENDYEAR;
+    run.AREANAME = drop_last(FILECLI, 4);
+    check_run_length(in.PATH, run.BEGYEAR, run.ENDYEAR);
+    run.span = rtl::IntToStr(run.BEGYEAR) + " - " + rtl::IntToStr(run.ENDYEAR);
+    run.daily_table = in.RESULT_PATH + run.AREANAME + " rate " + run.span + ".dat";
+    run.yearly_table = in.RESULT_PATH + run.AREANAME + " " + run.span + ".dat";
+    for (int32_t Y = run.BEGYEAR; Y <= run.ENDYEAR; ++Y)
+        run.climate_files.push_back(CLIMATE_FILE_NAME(run.PATHCLI, run.AREANAME, Y));
+    return run;
+}
+
+// The run's years in the state, before any year is computed.
+void StoreYears(ModelState& s, const RunNames& run) {
+    s.BEGYEAR = run.BEGYEAR;
+    s.ENDYEAR = run.ENDYEAR;
+    s.JJ1 = run.ENDYEAR - run.BEGYEAR + 1;
     s.NUM = 0;
-    const std::string span = rtl::IntToStr(BEGYEAR) + " - " + rtl::IntToStr(ENDYEAR);
-    const std::string daily_table = in.RESULT_PATH + AREANAME + " rate " + span + ".dat";
-    const std::string yearly_table = in.RESULT_PATH + AREANAME + " " + span + ".dat";
+}
 
-    // Chronology of the run's years, then the parameters in force.
-    INTEGER100 YEARS_INI;
-    READING(in.FILENAME_4, BEGYEAR, ENDYEAR, YEARS_INI, s.GR_INI);
-    PUT_PARAMETERS_IN_FORCE(s, set);
+// The chronology of the run's years, in s.GR_INI.
+void ReadChronology(ModelState& s, const RunInputs& in, const RunNames& run) {
+    INTEGER100 YEARS_INI; // the chronology's own years; nothing reads them
+    READING(in.FILENAME_4, run.BEGYEAR, run.ENDYEAR, YEARS_INI, s.GR_INI);
+}
 
-    // The tables must spare every input of the run: the parameter file, the
-    // chronology and the climate file of each year.
-    std::vector<std::string> climate_files;
+// The tables must spare every input of the run: the parameter file, the
+// chronology and the climate file of each year.
+void CheckNoTableIsAnInput(const RunInputs& in, const RunNames& run) {
     std::vector<NamedFile> inputs = {{"parameter file", in.FILENAME_1}, {"chronology file", in.FILENAME_4}};
-    for (int32_t Y = BEGYEAR; Y <= ENDYEAR; ++Y) {
-        climate_files.push_back(CLIMATE_FILE_NAME(PATHCLI, AREANAME, Y));
-        inputs.push_back({"climate file", climate_files.back()});
-    }
-    check_tables_spare_inputs({{"daily table", daily_table}, {"yearly table", yearly_table}}, inputs);
+    for (const std::string& climate_file : run.climate_files) inputs.push_back({"climate file", climate_file});
+    check_tables_spare_inputs({{"daily table", run.daily_table}, {"yearly table", run.yearly_table}}, inputs);
+}
 
-    // From the first daily row on, a failure leaves this run's daily table:
-    // the yearly table of an earlier run must not stand beside it as if it
-    // belonged to it. (Something other than a file in its place holds no
-    // earlier run's table; it is reported when the table is written.)
+// From the first daily row on, a failure leaves this run's daily table: the
+// yearly table of an earlier run must not stand beside it as if it belonged
+// to it. (Something other than a file in its place holds no earlier run's
+// table; it is reported when the table is written.)
+void EmptyEarlierYearlyTable(const std::string& yearly_table) {
     rtl::FileIdentity yearly_id;
     if (rtl::IdentifyFile(yearly_table, yearly_id) && yearly_id.regular) WriteTextFile(yearly_table, "");
+}
 
-    // Year loop. The day series are reused from year to year (a 365-day year
-    // leaves cell 366 as the year before filled it).
-    ARRAY366 GR;
-    YearRecords records;
-    GRRT50_INPUT day_in;
-    day_in.K = set.K;
-    day_in.PC = set.PC;
-    day_in.KC = set.KC;
-    day_in.RESULT_FILE = daily_table;
-    day_in.GRRT_CHECK = 0;
-    day_in.TOTAL_PRECIN = 0;
-    for (int32_t Y = BEGYEAR; Y <= ENDYEAR; ++Y) {
-        const std::string& climate_file = climate_files[static_cast<std::size_t>(Y - BEGYEAR)];
-        int32_t M = 0, NU = 0;
-        const bool usable = rtl::FileReadable(climate_file) &&
-                            INPCLI(s, climate_file, set.P, day_in.TEM, day_in.PRE, M, NU, config.climate_correction);
-        if (!usable) {
-            // Skipped: the chronology closes up behind the years computed.
-            s.JJ1 = s.JJ1 - 1;
-            for (int i = s.NUM + 1; i <= s.JJ1; ++i) s.GR_INI[i] = s.GR_INI[i + 1];
+// What the year loop keeps from one year to the next.
+struct YearLoop {
+    // The daily model's input. Its day series are reused from year to year
+    // (a 365-day year leaves cell 366 as the year before filled it); the
+    // first year computed creates the daily table, later years append.
+    GRRT50_INPUT day;
+    ARRAY366 GR; // the run's daily growth sum; nothing reads it
+};
+
+// Before the first year: the daily table is yet to be made and no
+// precipitation is carried in.
+YearLoop StartYearLoop(const RunNames& run, const PARAMETER_SET& set) {
+    YearLoop loop;
+    loop.day.K = set.K;
+    loop.day.PC = set.PC;
+    loop.day.RESULT_FILE = run.daily_table;
+    loop.day.GRRT_CHECK = 0;
+    loop.day.TOTAL_PRECIN = 0;
+    return loop;
+}
+
+// The climate year: the year's daily temperature and precipitation and its
+// span of model days. False when the year is to be skipped: its climate
+// file is missing or cannot be read, or holds no usable day.
+bool ClimateYear(ModelState& s, const RunConfig& config, const std::string& climate_file, const ARRAY30& P,
+                 GRRT50_INPUT& day) {
+    int32_t M = 0, NU = 0;
+    if (!rtl::FileReadable(climate_file) ||
+        !INPCLI(s, climate_file, P, day.TEM, day.PRE, M, NU, config.climate_correction))
+        return false;
+    day.M = M;
+    day.NU = NU;
+    return true;
+}
+
+// A skipped year: the run has one year fewer, and the chronology closes up
+// behind the years computed so that cell i stays the i-th year computed.
+void SkipYear(ModelState& s) {
+    s.JJ1 = s.JJ1 - 1;
+    for (int i = s.NUM + 1; i <= s.JJ1; ++i) s.GR_INI[i] = s.GR_INI[i + 1];
+}
+
+// The daily model of year Y, the n-th year computed: its relative
+// insolation, then GRRT50, which appends the year's rows to the daily table
+// and adds its rates into the run's sums.
+GRRT50_OUTPUT DailyModel(ModelState& s, double LAT, int32_t Y, int n, const ARRAY30& P, YearLoop& loop) {
+    DAYLENGTH(LAT, loop.day.NU, loop.day.M, loop.day.DL);
+    s.YEARS_ARRAY[n] = Y;
+    loop.day.P = P;
+    loop.day.YEAR = Y;
+    GRRT50_OUTPUT out;
+    GRRT50(s, loop.day, loop.GR, out);
+    s.GR_MIDDLE[n] = out.GR_MIDDLE;
+    return out;
+}
+
+// The carry-over into the next year: it starts with the soil moisture and
+// the snowpack of this year's last model day and with the precipitation
+// that fell from this year's season end on.
+void CarryOver(const ModelState& s, const GRRT50_OUTPUT& out, ARRAY30& P, GRRT50_INPUT& day) {
+    P[10] = out.PINIM;
+    P[23] = s.P_RES[23];
+    day.GRRT_CHECK = 1;
+    day.TOTAL_PRECIN = out.TOTAL_PRECOUT;
+}
+
+// The records of the n-th year computed, for its row of the yearly table.
+void RecordYear(const GRRT50_OUTPUT& out, int n, YearRecords& records) {
+    records.DAYTMIN[n] = out.DAYTMIN;
+    records.TEMTMIN[n] = out.TEMTMIN;
+    records.TEMTBEG[n] = out.TEMTBEG;
+    records.BGROWTH1[n] = out.BEG_GR1;
+    records.EGROWTH1[n] = out.END_GR1;
+    records.DURGROWTH[n] = SeasonLength(out.BEG_GR1, out.END_GR1);
+    records.VCR[n] = out.GROWTH_RATE;
+    records.ANNUAL_TEMP_LIMIT[n] = out.TEMP_LIMIT;
+    records.ANNUAL_PREC_LIMIT[n] = out.PREC_LIMIT;
+    records.ANNUAL_BOTH_LIMIT[n] = out.BOTH_LIMIT;
+}
+
+// The year loop over the years BEGYEAR to ENDYEAR, in order: each year
+// whose climate is there is computed in the next place, each other one is
+// skipped. The parameters carried from year to year change in set.P.
+void ComputeYears(ModelState& s, const RunConfig& config, double LAT, const RunNames& run, PARAMETER_SET& set,
+                  YearRecords& records) {
+    YearLoop loop = StartYearLoop(run, set);
+    for (int32_t Y = run.BEGYEAR; Y <= run.ENDYEAR; ++Y) {
+        const std::string& climate_file = run.climate_files[static_cast<std::size_t>(Y - run.BEGYEAR)];
+        if (!ClimateYear(s, config, climate_file, set.P, loop.day)) {
+            SkipYear(s);
             continue;
         }
         const int n = s.NUM + 1;
         s.NUM = n;
-        DAYLENGTH(in.LAT, NU, M, day_in.DL);
-        s.YEARS_ARRAY[n] = Y;
-
-        day_in.NU = NU;
-        day_in.M = M;
-        day_in.P = set.P;
-        day_in.FILEX = climate_file;
-        day_in.YEAR = Y;
-        GRRT50_OUTPUT out;
-        GRRT50(s, day_in, GR, out);
-        s.GR_MIDDLE[n] = out.GR_MIDDLE;
-
-        // Carry-over into the next year.
-        set.P[10] = out.PINIM;
-        set.P[23] = s.P_RES[23];
-        day_in.GRRT_CHECK = 1;
-        day_in.TOTAL_PRECIN = out.TOTAL_PRECOUT;
-
-        records.DAYTMIN[n] = out.DAYTMIN;
-        records.TEMTMIN[n] = out.TEMTMIN;
-        records.TEMTBEG[n] = out.TEMTBEG;
-        records.BGROWTH1[n] = out.BEG_GR1;
-        records.EGROWTH1[n] = out.END_GR1;
-        records.DURGROWTH[n] = SeasonLength(out.BEG_GR1, out.END_GR1);
-        records.VCR[n] = out.GROWTH_RATE;
-        records.ANNUAL_TEMP_LIMIT[n] = out.TEMP_LIMIT;
-        records.ANNUAL_PREC_LIMIT[n] = out.PREC_LIMIT;
-        records.ANNUAL_BOTH_LIMIT[n] = out.BOTH_LIMIT;
+        const GRRT50_OUTPUT out = DailyModel(s, LAT, Y, n, set.P, loop);
+        CarryOver(s, out, set.P, loop.day);
+        RecordYear(out, n, records);
     }
-    if (s.NUM == 0)
-        throw rtl::Exception("No year of the run " + span + " could be computed: " +
-                             (PATHCLI.empty() ? std::string("the working folder") : "the folder " + quoted(PATHCLI)) +
-                             " holds no usable climate file " + rtl::ShownName(AREANAME) + rtl::IntToStr(BEGYEAR) +
-                             ".cli to " + rtl::ShownName(AREANAME) + rtl::IntToStr(ENDYEAR) + ".cli");
+}
 
-    // The yearly table is made (empty) before its numbers are computed; it is
-    // written once all of them are known.
-    WriteTextFile(yearly_table, "");
+// A run needs at least one year computed.
+void CheckSomeYearComputed(const ModelState& s, const RunNames& run) {
+    if (s.NUM != 0) return;
+    throw rtl::Exception("No year of the run " + run.span + " could be computed: " +
+                         (run.PATHCLI.empty() ? std::string("the working folder")
+                                              : "the folder " + quoted(run.PATHCLI)) +
+                         " holds no usable climate file " + rtl::ShownName(run.AREANAME) +
+                         rtl::IntToStr(run.BEGYEAR) + ".cli to " + rtl::ShownName(run.AREANAME) +
+                         rtl::IntToStr(run.ENDYEAR) + ".cli");
+}
 
-    // Every number of the charts, labels and yearly table, computed before
-    // anything is shown or written.
-    rtl::ClearFPErrors(s, set);
-    if (config.average_rates) {
-        for (int d = 1; d <= 366; ++d) {
-            s.GRW[d] = s.GRW[d] / s.NUM;
-            s.GRT[d] = s.GRT[d] / s.NUM;
-        }
+// The averaged daily rates: per model day, the mean moisture and
+// temperature growth rates of the years computed.
+void AverageDailyRates(ModelState& s) {
+    for (int d = 1; d <= 366; ++d) {
+        s.GRW[d] = s.GRW[d] / s.NUM;
+        s.GRT[d] = s.GRT[d] / s.NUM;
     }
+}
+
+// The fit of the model index to the chronology.
+struct RunStatistics {
+    CorrelationResult correlation; // R and RMSE
+    Statistic glk;
+};
+
+// The index and statistics: the model index and its z-scores, the
+// chronology's z-scores, then R, RMSE and Glk over the years computed.
+RunStatistics IndexAndStatistics(ModelState& s, const PARAMETER_SET& set) {
     MIDDLE(s.MEAN_RATES, s.JJ1, s.GR_MIDDLE, set.P[24], s.ANOTHER_GR_MIDDLE, s.P_RES[24]);
     DEVIATION(s.ANOTHER_GR_MIDDLE, s.JJ1, s.GR_NORM);
     DEVIATION(s.GR_INI, s.JJ1, s.INI_NORM);
-    const CorrelationResult correlation = CorrelationValues(s.NUM, s.ANOTHER_GR_MIDDLE, s.GR_INI);
-    const Statistic glk = SynchronicityValues(s.NUM, s.ANOTHER_GR_MIDDLE, s.GR_INI);
-    rtl::CheckFPErrors(s, correlation, glk);
+    RunStatistics stats;
+    stats.correlation = CorrelationValues(s.NUM, s.ANOTHER_GR_MIDDLE, s.GR_INI);
+    stats.glk = SynchronicityValues(s.NUM, s.ANOTHER_GR_MIDDLE, s.GR_INI);
+    return stats;
+}
 
-    if (config.display_steps) {
-        display.GRAF(s.NUM, s.YEARS_ARRAY, s.ANOTHER_GR_MIDDLE, s.GR_INI);
-        display.GRAF_RATE(366, s.GRW, s.GRT);
-        ShowCorrelation(s, display, correlation);
-        ShowSynchronicity(s, display, glk);
-    } else {
-        s.C_COEF = correlation.r.value;
-        s.C_COEF_DEFINED = correlation.r.defined;
-        s.RMSE_COEF = correlation.rmse.value;
-        s.RMSE_COEF_DEFINED = correlation.rmse.defined;
-        s.SYNCH = glk.value;
-        s.SYNCH_DEFINED = glk.defined;
-    }
+// The display steps: the index chart, the growth-rate chart, then the
+// labels of R, RMSE and Glk coloured against the previous statistics, which
+// they replace.
+void DisplaySteps(ModelState& s, Display& display, const RunStatistics& stats) {
+    display.GRAF(s.NUM, s.YEARS_ARRAY, s.ANOTHER_GR_MIDDLE, s.GR_INI);
+    display.GRAF_RATE(366, s.GRW, s.GRT);
+    ShowCorrelation(s, display, stats.correlation);
+    ShowSynchronicity(s, display, stats.glk);
+}
 
+// A run without display steps only keeps its statistics.
+void KeepStatistics(ModelState& s, const RunStatistics& stats) {
+    s.C_COEF = stats.correlation.r.value;
+    s.C_COEF_DEFINED = stats.correlation.r.defined;
+    s.RMSE_COEF = stats.correlation.rmse.value;
+    s.RMSE_COEF_DEFINED = stats.correlation.rmse.defined;
+    s.SYNCH = stats.glk.value;
+    s.SYNCH_DEFINED = stats.glk.defined;
+}
+
+// The yearly table: the statistics, then one row per year computed.
+void WriteYearlyTable(const ModelState& s, const StatLineLabels& labels, const RunNames& run,
+                      const RunStatistics& stats, const YearRecords& records) {
     YearlyTable table;
-    table.BEGYEAR = BEGYEAR;
-    table.ENDYEAR = ENDYEAR;
-    table.R = correlation.r;
-    table.Glk = glk;
-    table.RMSE = correlation.rmse;
+    table.BEGYEAR = run.BEGYEAR;
+    table.ENDYEAR = run.ENDYEAR;
+    table.R = stats.correlation.r;
+    table.Glk = stats.glk;
+    table.RMSE = stats.correlation.rmse;
     table.JJ1 = s.JJ1;
     table.YEARS = &s.YEARS_ARRAY;
     table.MODEL = &s.ANOTHER_GR_MIDDLE;
@@ -244,8 +339,43 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
     table.NMOD = &s.GR_NORM;
     table.NCRN = &s.INI_NORM;
     table.records = &records;
-    WriteTextFile(yearly_table, YearlyTableText(table, config.stat_labels));
+    WriteTextFile(run.yearly_table, YearlyTableText(table, labels));
+}
 
+} // namespace
+
+std::string RESULT_FOLDER(const std::string& FILENAME_1) { return drop_last(FILENAME_1, 4) + " result/"; }
+
+void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const RunInputs& in,
+               PARAMETER_SET& set) {
+    const RunNames run = YearsAndNames(in);
+    check_latitude(in.LAT);
+    StoreYears(s, run);
+    ReadChronology(s, in, run);
+    PUT_PARAMETERS_IN_FORCE(s, set);
+    CheckNoTableIsAnInput(in, run);
+    EmptyEarlierYearlyTable(run.yearly_table);
+
+    YearRecords records;
+    ComputeYears(s, config, in.LAT, run, set, records);
+    CheckSomeYearComputed(s, run);
+
+    // The yearly table is made (empty) before its numbers are computed; it
+    // is written once all of them are known.
+    WriteTextFile(run.yearly_table, "");
+
+    // Every number of the charts, labels and yearly table, computed before
+    // anything is shown or written.
+    rtl::ClearFPErrors(s, set);
+    if (config.average_rates) AverageDailyRates(s);
+    RunStatistics stats = IndexAndStatistics(s, set);
+    rtl::CheckFPErrors(s, stats);
+
+    if (config.display_steps)
+        DisplaySteps(s, display, stats);
+    else
+        KeepStatistics(s, stats);
+    WriteYearlyTable(s, config.stat_labels, run, stats, records);
     if (config.store_previous_values) STORE_PREVIOUS_VALUES(s, set);
     s.completed_runs = s.completed_runs + 1;
 }
@@ -275,11 +405,7 @@ bool GROWTH(ModelState& s, Display& display, const std::string& FILENAME_1, cons
     in.FILENAME_4 = FILENAME_4;
     // The first year is taken before the last year's text is converted, so a
     // run that stops at a bad last year has already stored it.
-    {
-        std::string PATHCLI, FILECLI;
-        NOOF(PATH, PATHCLI, FILECLI);
-        s.BEGYEAR = year_of_stem(FILECLI);
-    }
+    s.BEGYEAR = first_year(PATH);
     in.ENDYEAR = rtl::StrToInt(ENDYEAR_STR);
     RUN_YEARS(s, display, DesktopRunConfig(), in, set);
     return true;

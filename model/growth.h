@@ -47,14 +47,14 @@ struct RunInputs {
 std::string RESULT_FOLDER(const std::string& FILENAME_1);
 
 // The shared driver, from the parameter file read on (set as read, PC[16]
-// already KC[8]): first and last year and their checks, the chronology, the
-// parameters in force, the year loop with the daily table, the averaged daily
+// already KC[8]): first and last year and their checks, the latitude's
+// check, the chronology, the parameters in force, the check that neither
+// table is one of the run's input files, the emptying of an earlier run's
+// yearly table, the year loop with the daily table, the averaged daily
 // rates, the index, z-scores and statistics, the display steps, the yearly
 // table and the previous values; then s.completed_runs grows by one. The
-// result folder must exist. Before the first daily row it checks that
-// neither table is one of the run's input files, and empties an earlier
-// run's yearly table. Raises rtl::Error (rtl::Exception for the run's own
-// checks) on any failure.
+// result folder must exist. Raises rtl::Error (rtl::Exception for the run's
+// own checks) on any failure; what the steps before it stored stays.
 void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const RunInputs& in,
                PARAMETER_SET& set);
 

@@ -27,21 +27,16 @@ struct GRRT50_INPUT {
     INTEGER20 K;                  // K[1] soil melting, K[4] snow, K[9] days of the running sum
     ARRAY30 P;                    // parameter vector
     REAL20 PC;                    // PC[1]: critical growth rate
-    REAL10 KC;                    // not used
     ARRAY366 DL;                  // relative insolation from DAYLENGTH
-    std::string FILEX;            // the year's climate file name; not used
     std::string RESULT_FILE;      // path of the daily table
     int32_t YEAR = 0;             // calendar year, printed in every row
     int32_t GRRT_CHECK = 0;       // 0: create the daily table; otherwise append
-    int32_t N_BEG = 0, N_END = 0; // not used
     double TOTAL_PRECIN = 0;      // precipitation carried from the previous year
-    double PINIM_IN = 0;          // not used
 };
 
 // The year's results (the arguments passed by reference).
 struct GRRT50_OUTPUT {
     double GR_MIDDLE = 0;         // seasonal growth sum (PC1_TB when no season end)
-    int32_t MB = 0;               // not used
     int32_t BEG_GR1 = 0;          // first day of the growth season (0 if none)
     int32_t END_GR1 = 0;          // last day of the growth season (0 if none)
     int32_t BEG_GR2 = 0;          // always 0

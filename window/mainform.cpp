@@ -294,7 +294,7 @@ void TMainform::Button2Click() { Browse(OpenDialog2, Edit2); }
 void TMainform::Button5Click() { Browse(OpenDialog5, Edit5); }
 
 void TMainform::Button7Click() {
-    // 1-2: the switches of the options, in force for this run and every rerun
+    // The switches of the options, in force for this run and every rerun
     // until the next CALCULATION.
     state_.K1 = 0;
     if (CheckBox1->Checked()) {
@@ -302,23 +302,23 @@ void TMainform::Button7Click() {
         state_.K1 = 1;
     }
     state_.MEAN_RATES = CheckBox2->Checked() ? 1 : 0;
-    // 3: the bars are uncovered whatever the fields hold.
+    // The bars are uncovered whatever the fields hold.
     Panel2->hide();
-    // 4: one non-empty field is enough to run.
+    // One non-empty field is enough to run.
     if (Edit1->Text().isEmpty() && Edit2->Text().isEmpty() && Edit5->Text().isEmpty() && Edit7->Text().isEmpty() &&
         Edit8->Text().isEmpty())
         return;
-    // 5: this run's statistics are coloured against 0.
+    // This run's statistics are coloured against 0.
     state_.OLD_COEF = 0;
     state_.OLD_SYNCH = 0;
     state_.OLD_RMSE = 0;
-    // 6: the run. An error it raises ends the handler here, bars unmoved.
+    // The run. An error it raises ends the handler here, bars unmoved.
     const bool in_force = GROWTH(state_, graphform_, Std(Edit1->Text()), Std(Edit2->Text()), Std(Edit5->Text()),
                                  Std(Edit7->Text()), Std(Edit8->Text()));
     // A run that stopped at an unreadable parameter file put nothing in force:
     // its slider values are not values of a run, so the bars stay.
     if (!in_force) return;
-    // 7: every bar to the position of the value the run used, in order; each
+    // Every bar to the position of the value the run used, in order; each
     // bar that moves runs its change handler inside the setting.
     for (const TunedParameter& t : kTunedParameters) SetPosition(t.bar, BarPosition(t, state_.*t.value));
 }

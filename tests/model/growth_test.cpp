@@ -714,13 +714,18 @@ TEST_F(RunTest, StoppedRunKeepsWhatItsEarlierStepsStored) {
         bool daily_table_blocked;
         std::string kind;
         int begyear, endyear, jj1, num;
+        std::string says; // in the error's message
     };
     const Case cases[] = {
-        {"latitude not a number", "5x", crn, "1993", false, "EConvertError", 1991, 1992, 2, 2},
-        {"last year not a number", "55", crn, "19x3", false, "EConvertError", 1990, 1992, 2, 2},
-        {"last year before the first", "55", crn, "1989", false, "Exception", 1990, 1992, 2, 2},
-        {"chronology missing", "55", tmp.str() + "none.crn", "1993", false, "EInOutError", 1990, 1993, 4, 0},
-        {"daily table cannot be written", "55", crn, "1993", true, "EInOutError", 1990, 1993, 4, 1},
+        {"latitude not a number", "5x", crn, "1993", false, "EConvertError", 1991, 1992, 2, 2, "5x"},
+        {"last year not a number", "55", crn, "19x3", false, "EConvertError", 1990, 1992, 2, 2, "19x3"},
+        {"last year before the first", "55", crn, "1989", false, "Exception", 1990, 1992, 2, 2, "last year"},
+        {"latitude beyond the poles", "95", crn, "1993", false, "Exception", 1990, 1992, 2, 2, "latitude"},
+        // Both wrong: the years are checked first.
+        {"latitude and years wrong", "95", crn, "1989", false, "Exception", 1990, 1992, 2, 2, "last year"},
+        {"chronology missing", "55", tmp.str() + "none.crn", "1993", false, "EInOutError", 1990, 1993, 4, 0,
+         "File not found"},
+        {"daily table cannot be written", "55", crn, "1993", true, "EInOutError", 1990, 1993, 4, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -733,6 +738,7 @@ TEST_F(RunTest, StoppedRunKeepsWhatItsEarlierStepsStored) {
             ADD_FAILURE() << "no error";
         } catch (const rtl::Error& e) {
             EXPECT_EQ(e.kind(), c.kind) << e.what();
+            EXPECT_NE(e.message().find(c.says), std::string::npos) << e.message();
         }
         EXPECT_EQ(s.EDIT5TEXT, c.chronology);
         EXPECT_EQ(s.EDIT7TEXT, c.latitude);
@@ -753,6 +759,70 @@ TEST_F(RunTest, StoppedRunKeepsWhatItsEarlierStepsStored) {
         EXPECT_EQ(s.completed_runs, 1);
         EXPECT_TRUE(display.calls.empty());
         EXPECT_FALSE(fs::exists(result_folder() / "birch 1990 - 1993.dat"));
+    }
+}
+
+// A table that would be written over an input stops the run after the
+// years, the chronology and the parameters in force are stored, before
+// either table is made or emptied; a chronology that cannot be read stops
+// it first.
+TEST_F(RunTest, TableOverAnInputStopsTheRunBeforeEitherTableIsTouched) {
+    write_climate(clim, "birch", 1990, 1992);
+    write_parameters();
+    const fs::path daily_table = result_folder() / "birch rate 1990 - 1992.dat";
+    const fs::path yearly_table = result_folder() / "birch 1990 - 1992.dat";
+    const std::string earlier_yearly = "an earlier run's yearly table\r\n";
+    struct Case {
+        std::string name;
+        fs::path table;       // made a link to the input
+        std::string input;
+        std::string chronology;
+        std::string kind;
+        std::vector<std::string> says;
+        bool chronology_read; // and the parameters put in force
+    };
+    const Case cases[] = {
+        {"daily table is the parameter file", daily_table, par, crn, "Exception",
+         {"daily table", "parameter file", par}, true},
+        {"yearly table is a climate file", yearly_table, clim + "birch1991.cli", crn, "Exception",
+         {"yearly table", "climate file", "birch1991.cli"}, true},
+        {"daily table is the chronology", daily_table, crn, crn, "Exception", {"daily table", "chronology file"}, true},
+        {"chronology missing as well", daily_table, par, tmp.str() + "none.crn", "EInOutError", {"File not found"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(result_folder());
+        fs::create_directories(result_folder());
+        fs::create_symlink(c.input, c.table);
+        if (c.table != yearly_table) write_file(yearly_table, earlier_yearly);
+        const std::string input_before = read_file(c.input);
+        s = ModelState();
+        s.P_RES[5] = 7;
+        s.GR_INI[1] = 9;
+        display.clear();
+        try {
+            GROWTH(s, display, par, clim + "birch1990.cli", c.chronology, "55", "1992");
+            ADD_FAILURE() << "no error";
+        } catch (const rtl::Error& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.message();
+            for (const std::string& word : c.says)
+                EXPECT_NE(e.message().find(word), std::string::npos) << e.message() << " / " << word;
+        }
+        EXPECT_EQ(read_file(c.input), input_before);
+        if (c.table != yearly_table) {
+            EXPECT_EQ(read_file(yearly_table), earlier_yearly);
+        }
+        EXPECT_TRUE(fs::is_symlink(c.table));
+        EXPECT_EQ(s.BEGYEAR, 1990);
+        EXPECT_EQ(s.ENDYEAR, 1992);
+        EXPECT_EQ(s.JJ1, 3);
+        EXPECT_EQ(s.NUM, 0);
+        EXPECT_EQ(s.GR_INI[1], c.chronology_read ? number(rtl::FormatReal(chronology_value(1990), 0, 3)) : 9);
+        EXPECT_EQ(s.P_RES[5], c.chronology_read ? params.P[5] : 7);
+        EXPECT_EQ(s.P1_TB, c.chronology_read ? params.P[1] : 0);
+        EXPECT_TRUE(display.calls.empty());
+        EXPECT_EQ(s.completed_runs, 0);
     }
 }
 
