@@ -60,12 +60,11 @@ public:
         c.chronology_before = 0; // a chronology holds at most 100 rows
         c.chronology_after = 0;
         ex::WriteCase(folder_, c);
-        ex::WriteLines(folder_ / "spruce.par", ex::ParameterLines(c.parameters));
 
         graph = std::make_unique<tolvik::TGraphform>(state, dialogs);
         main = std::make_unique<tolvik::TMainform>(state, *graph, dialogs);
         main->show();
-        main->Edit1->SetText(QString::fromStdString((folder_ / "spruce.par").string()));
+        main->Edit1->SetText(QString::fromStdString((folder_ / ex::DesktopParameterFileName(c)).string()));
         main->Edit2->SetText(QString::fromStdString((folder_ / ex::ClimateFileName(c, c.first_year)).string()));
         main->Edit5->SetText(QString::fromStdString((folder_ / c.chronology_file).string()));
         main->Edit7->SetText(QString::fromStdString(c.latitude));
