@@ -439,8 +439,8 @@ TEST_F(GraphformTest, StatisticsLabelsTextAndColour) {
 TEST_F(GraphformTest, StatisticsOfARunAndOfAnEqualRerun) {
     const REAL100 model = Series({1, 2, 1, 2}), chron = Series({1, 3, 0, 5});
     state.OLD_COEF = state.OLD_SYNCH = state.OLD_RMSE = 0;
-    CORRELATION(state, form, 4, model, chron);
-    SYNCHRONICITY(state, form, 4, model, chron);
+    ShowCorrelation(state, form, CorrelationValues(4, model, chron));
+    ShowSynchronicity(state, form, SynchronicityValues(4, model, chron));
     // The texts are the model's; R = 0.9113..., RMSE = 1.6583...
     const CorrelationResult c = CorrelationValues(4, model, chron);
     const std::string glk = StatLabelText(SynchronicityValues(4, model, chron)) + "%";
@@ -452,8 +452,8 @@ TEST_F(GraphformTest, StatisticsOfARunAndOfAnEqualRerun) {
     EXPECT_EQ(colour(1), kGreen);
     EXPECT_EQ(colour(2), kGreen);
     EXPECT_EQ(colour(3), QColor(255, 0, 0));  // RMSE above 0: worse
-    CORRELATION(state, form, 4, model, chron);
-    SYNCHRONICITY(state, form, 4, model, chron);
+    ShowCorrelation(state, form, CorrelationValues(4, model, chron));
+    ShowSynchronicity(state, form, SynchronicityValues(4, model, chron));
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(colour(n), kBlack) << n;
     EXPECT_EQ(form.StatLabel(1)->text(), "0.911");
     EXPECT_EQ(form.StatLabel(2)->text().toStdString(), glk);
