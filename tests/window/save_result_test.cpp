@@ -811,11 +811,13 @@ TEST(SaveResultRoundTrip, SavedFileReproducesTheBarsAndTheRun) {
 }
 
 TEST(SaveResultTexts, BuiltInDescriptionsAreCutTo50Characters) {
-    for (int i = 1; i <= 31; ++i) EXPECT_LE(tolvik::BuiltInPDescription(i).size(), 50u) << "P" << i;
-    for (int i = 1; i <= 20; ++i) EXPECT_LE(tolvik::BuiltInKDescription(i).size(), 50u) << "K" << i;
-    EXPECT_EQ(tolvik::BuiltInKDescription(15), "\t - Period of cell enlargement after last division");
-    EXPECT_EQ(tolvik::BuiltInKDescription(15).size(), 50u);
-    EXPECT_EQ(tolvik::BuiltInPDescription(2).back(), ' ');
+    using tolvik::BuiltInDescription;
+    using tolvik::Vector;
+    for (int i = 1; i <= 31; ++i) EXPECT_LE(BuiltInDescription({Vector::P, i}).size(), 50u) << "P" << i;
+    for (int i = 1; i <= 20; ++i) EXPECT_LE(BuiltInDescription({Vector::K, i}).size(), 50u) << "K" << i;
+    EXPECT_EQ(BuiltInDescription({Vector::K, 15}), "\t - Period of cell enlargement after last division");
+    EXPECT_EQ(BuiltInDescription({Vector::K, 15}).size(), 50u);
+    EXPECT_EQ(BuiltInDescription({Vector::P, 2}).back(), ' ');
 }
 
 } // namespace
