@@ -129,8 +129,6 @@ TMainform::TMainform(ModelState& state, TGraphform& graphform, Dialogs& dialogs,
 
     // Typing right after the window opens goes into the first field.
     Edit1->setFocus();
-
-    FormCreate();
 }
 
 TMainform::~TMainform() = default;
@@ -253,8 +251,6 @@ void TMainform::BuildParametrizationPage() {
     }
     Panel2->Cover(all);
 }
-
-void TMainform::FormCreate() {}
 
 // --- SliderHost -------------------------------------------------------------
 
