@@ -98,7 +98,7 @@ void SliderRelease100Years(benchmark::State& bench) {
     Desktop& d = Desktop::Get();
     const int runs_before = d.state.completed_runs;
     for (auto _ : bench) {
-        d.main->Run([&d] { tolvik::TrackBarRelease(d.state, *d.main, *d.graph, 10, true); });
+        d.main->Run([&d] { tolvik::TrackBarRelease(d.state, *d.main, *d.graph, 10); });
         benchmark::DoNotOptimize(d.state.C_COEF);
     }
     if (!d.dialogs.failure.empty()) bench.SkipWithError(d.dialogs.failure.c_str());
@@ -113,7 +113,7 @@ void SliderReleaseAndPaint100Years(benchmark::State& bench) {
     for (auto _ : bench) {
         position = position == 20 ? 21 : 20; // W4 0.775 and 0.8 in turn
         d.main->TrackBar10->SetPosition(position);
-        d.main->Run([&d] { tolvik::TrackBarRelease(d.state, *d.main, *d.graph, 10, true); });
+        d.main->Run([&d] { tolvik::TrackBarRelease(d.state, *d.main, *d.graph, 10); });
         QApplication::processEvents();
         benchmark::DoNotOptimize(d.state.C_COEF);
     }

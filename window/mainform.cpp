@@ -227,8 +227,8 @@ void TMainform::BuildParametrizationPage() {
         const int n = t.bar;
         // Connected once the window is built: the start positions run nothing.
         bar->OnChange = [this, n] { TrackBarChange(state_, *this, n); };
-        bar->OnKeyUp = [this, n] { TrackBarRelease(state_, *this, graphform_, n, false); };
-        bar->OnMouseUp = [this, n] { TrackBarRelease(state_, *this, graphform_, n, true); };
+        bar->OnKeyUp = [this, n] { TrackBarRelease(state_, *this, graphform_, n); };
+        bar->OnMouseUp = [this, n] { TrackBarRelease(state_, *this, graphform_, n); };
     }
 
     Label4 = new tk::TLabel(page, QStringLiteral("Last changed paramereter is"), 192, 20);

@@ -95,7 +95,7 @@ void MUP(ModelState& s, TGraphform& graph) {
     graph.GRAF_RATE(366, s.GRW, s.GRT);
 }
 
-void TrackBarRelease(ModelState& s, SliderHost& host, TGraphform& graph, int bar, bool /*mouse*/) {
+void TrackBarRelease(ModelState& s, SliderHost& host, TGraphform& graph, int bar) {
     const TunedParameter& t = TunedParameterOfBar(bar);
     // An error of the rerun leaves here before the status label is written.
     MUP(s, graph);

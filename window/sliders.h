@@ -61,10 +61,10 @@ QString SliderStatusText(int bar);
 
 // Change handler of a bar (sets flag and slider value, writes the caption).
 void TrackBarChange(ModelState& s, SliderHost& host, int bar);
-// Release handler (mouse or key): reruns, then writes the status label
-// (bar 25: mouse and key both rerun and leave it). An error of the rerun
+// Release handler, the same for a mouse and a key release: reruns, then
+// writes the status label (bar 25 leaves it). An error of the rerun
 // propagates to the caller before the status label is written.
-void TrackBarRelease(ModelState& s, SliderHost& host, TGraphform& graph, int bar, bool mouse);
+void TrackBarRelease(ModelState& s, SliderHost& host, TGraphform& graph, int bar);
 // The rerun on release.
 void MUP(ModelState& s, TGraphform& graph);
 

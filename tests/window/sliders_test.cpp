@@ -521,7 +521,7 @@ TEST_F(SliderRelease, AReleaseWithoutAChangeRerunsAndNamesTheParameter) {
     fs::remove(site.YearlyTable());
     fs::remove(site.DailyTable());
     const std::string before_status = host.status.toStdString();
-    TrackBarRelease(s, host, graph, 10, /*mouse=*/true);
+    TrackBarRelease(s, host, graph, 10);
     EXPECT_EQ(s.completed_runs, 2);
     EXPECT_TRUE(fs::exists(site.YearlyTable()));
     EXPECT_TRUE(fs::exists(site.DailyTable()));
@@ -529,7 +529,7 @@ TEST_F(SliderRelease, AReleaseWithoutAChangeRerunsAndNamesTheParameter) {
     EXPECT_TRUE(host.changes.empty()); // no bar moved
     EXPECT_TRUE(host.captions.empty()); // no caption rewritten
 
-    TrackBarRelease(s, host, graph, 21, /*mouse=*/false);
+    TrackBarRelease(s, host, graph, 21);
     EXPECT_EQ(s.completed_runs, 3);
     EXPECT_EQ(host.status, "The period of sum temp. to start growth");
 
@@ -539,11 +539,11 @@ TEST_F(SliderRelease, AReleaseWithoutAChangeRerunsAndNamesTheParameter) {
             << "label " << label;
 }
 
-TEST_F(SliderRelease, TheSolarBarRerunsOnMouseAndKeyAndLeavesTheStatus) {
+TEST_F(SliderRelease, TheSolarBarRerunsAtEveryReleaseAndLeavesTheStatus) {
     host.SetStatus("Last changed paramereter is C1");
-    TrackBarRelease(s, host, graph, 25, /*mouse=*/true);
+    TrackBarRelease(s, host, graph, 25);
     EXPECT_EQ(s.completed_runs, 2);
-    TrackBarRelease(s, host, graph, 25, /*mouse=*/false);
+    TrackBarRelease(s, host, graph, 25);
     EXPECT_EQ(s.completed_runs, 3);
     EXPECT_EQ(host.status, "Last changed paramereter is C1");
 }
@@ -554,7 +554,7 @@ TEST_F(SliderRelease, TheMovedValueIsInForceAndThePreviousCurveIsDrawnGreen) {
     host.SetPosition(10, 5); // W4 0.4
     host.SetPosition(7, 20); // W1 0.05 (the file's value: flagged all the same)
     EXPECT_EQ(s.completed_runs, 1); // changes do no model work
-    TrackBarRelease(s, host, graph, 10, true);
+    TrackBarRelease(s, host, graph, 10);
     EXPECT_EQ(s.completed_runs, 2);
     EXPECT_EQ(s.P_RES[5], SliderValue(10, 5));
     EXPECT_EQ(s.P5_TB_PREV, SliderValue(10, 5));
@@ -568,7 +568,7 @@ TEST_F(SliderRelease, TheMovedValueIsInForceAndThePreviousCurveIsDrawnGreen) {
 TEST_F(SliderRelease, AnErrorInTheRerunPropagatesAndLeavesTheStatus) {
     host.SetStatus("Last changed paramereter is T1");
     s.EDIT7TEXT = "sixty"; // a latitude that is not a number
-    EXPECT_THROW(TrackBarRelease(s, host, graph, 10, true), rtl::EConvertError);
+    EXPECT_THROW(TrackBarRelease(s, host, graph, 10), rtl::EConvertError);
     EXPECT_EQ(host.status, "Last changed paramereter is T1");
     EXPECT_EQ(s.completed_runs, 1);
 
@@ -576,13 +576,13 @@ TEST_F(SliderRelease, AnErrorInTheRerunPropagatesAndLeavesTheStatus) {
     ModelState fresh;
     FakeSliderHost fresh_host{fresh};
     TGraphform fresh_graph{fresh, dialogs};
-    EXPECT_THROW(TrackBarRelease(fresh, fresh_host, fresh_graph, 1, false), rtl::EConvertError);
+    EXPECT_THROW(TrackBarRelease(fresh, fresh_host, fresh_graph, 1), rtl::EConvertError);
     EXPECT_TRUE(fresh_host.status.isEmpty());
 }
 
 TEST_F(SliderRelease, AnUnreadableParameterFileIsReportedByTheRunAndTheReleaseCompletes) {
     fs::remove(site.Par());
-    EXPECT_NO_THROW(TrackBarRelease(s, host, graph, 13, true));
+    EXPECT_NO_THROW(TrackBarRelease(s, host, graph, 13));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].contains("Error reading! File of Parametres"));
     EXPECT_EQ(host.status, "Last changed paramereter is C1");
@@ -693,11 +693,16 @@ TEST_F(SliderWindow, AMouseReleaseRerunsOnceAndTheWheelChangesWithoutARerun) {
                   rtl::FloatToStr(SliderValue(13, main.TrackBar13->Position())) + " (0.72)");
     EXPECT_EQ(s.completed_runs, 1);
 
-    // A mouse release on the solar bar reruns and leaves the status label.
+    // A mouse release on the solar bar reruns and leaves the status label,
+    // and so does a key release.
     main.Label4->SetCaption("Last changed paramereter is W4");
     QTest::mouseRelease(main.TrackBar25, Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
     EXPECT_EQ(s.completed_runs, 2);
+    EXPECT_EQ(main.Label4->Caption(), "Last changed paramereter is W4");
+    QTest::keyClick(main.TrackBar25, Qt::Key_Left);
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
+    EXPECT_EQ(s.completed_runs, 3);
     EXPECT_EQ(main.Label4->Caption(), "Last changed paramereter is W4");
 }
 
