@@ -84,7 +84,7 @@ void TrackBarChange(ModelState& s, SliderHost& host, int bar) {
 }
 
 void MUP(ModelState& s, TGraphform& graph) {
-    graph.DELGRAF();
+    graph.DELGRAF(s.NUM, s.ANOTHER_GR_MIDDLE);
     graph.DELGRAF_RATE();
     // The texts and switches of the last CALCULATION; the previous
     // statistics stay, so the labels compare this run with the one before.

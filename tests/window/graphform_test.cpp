@@ -91,7 +91,7 @@ TEST_F(GraphformTest, WindowControlsAndShowing) {
     EXPECT_TRUE(form.Picture(2).isNull());
 
     // A release before any run: only shows the empty window.
-    form.DELGRAF();
+    form.DELGRAF(state.NUM, state.ANOTHER_GR_MIDDLE);
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.Picture(1).isNull());
     EXPECT_EQ(state.KURS_OLD, REAL100{});
@@ -251,7 +251,7 @@ TEST_F(GraphformTest, NoYearClearsTheChartAndOneYearIsOnePoint) {
     EXPECT_EQ(form.Picture(1), hundred);
     state.KURS_OLD = Series({0.9, 0.9});
     state.KURS_OLDER = REAL100{};
-    form.DELGRAF(1000, Years(1990, 100), full_model, full_chron);
+    form.DELGRAF(1000, full_model);
     EXPECT_EQ(state.KURS_OLD, full_model);
     EXPECT_EQ(state.KURS_OLDER, Series({0.9, 0.9}));
     // The new index equals the previous curve, which gives way to the one
@@ -360,7 +360,7 @@ TEST_F(GraphformTest, CurveHistoryOverReleases) {
         const REAL100* greens[] = {&sc.green1, &sc.green2, &sc.green3};
         for (int r = 0; r < 3; ++r) {
             SCOPED_TRACE(r + 1);
-            f.DELGRAF();
+            f.DELGRAF(s.NUM, s.ANOTHER_GR_MIDDLE);
             f.DELGRAF_RATE();
             s.ANOTHER_GR_MIDDLE = *indices[r];  // the rerun
             f.GRAF(s.NUM, s.YEARS_ARRAY, s.ANOTHER_GR_MIDDLE, s.GR_INI);
@@ -377,8 +377,8 @@ TEST_F(GraphformTest, CurveHistoryOverReleases) {
 
 TEST_F(GraphformTest, NewCalculationKeepsTheHistory) {
     const REAL100 A = Series({1.0, 1.1}), B = Series({1.2, 0.9}), chron = Series({1.0, 1.0});
-    form.DELGRAF(2, Years(2000, 2), A, chron);
-    form.DELGRAF(2, Years(2000, 2), B, chron);
+    form.DELGRAF(2, A);
+    form.DELGRAF(2, B);
     EXPECT_EQ(state.KURS_OLDER, A);
     EXPECT_EQ(state.KURS_OLD, B);
     form.GRAF(2, Years(2000, 2), A, chron);
@@ -387,7 +387,7 @@ TEST_F(GraphformTest, NewCalculationKeepsTheHistory) {
     EXPECT_EQ(state.KURS_OLD, B);
     // A longer rerun: the extra years come from what the history held there.
     state.KURS_OLD[3] = 0.7;
-    form.DELGRAF(2, Years(2000, 2), A, chron);
+    form.DELGRAF(2, A);
     EXPECT_EQ(state.KURS_OLD[3], 0.7);
     EXPECT_EQ(state.KURS_OLDER[3], 0.0);
 }
@@ -419,7 +419,7 @@ TEST_F(GraphformTest, GrowthRateChartPixels) {
 
 TEST_F(GraphformTest, StatisticsLabelsTextAndColour) {
     form.SetStatLabel(1, std::string("0.911"), clGreen);
-    form.SetStatLabel(2, QString("75%"), clRed);
+    form.SetStatLabel(2, std::string("75%"), clRed);
     form.SetStatLabel(3, std::string("1.658"), clBlack);
     form.SetStatLabel(4, std::string("ignored"), clRed);
     const struct { int n; const char* text; Colour colour; } want[] = {
