@@ -52,20 +52,6 @@ void TemperatureBarChange(ModelState& s, SliderHost& host, int bar) {
 
 } // namespace
 
-int SliderMin(int bar) { return TunedParameterOfBar(bar).min; }
-int SliderMax(int bar) { return TunedParameterOfBar(bar).max; }
-double SliderValue(int bar, int position) { return BarValue(TunedParameterOfBar(bar), position); }
-int SyncPosition(int bar, double v) { return BarPosition(TunedParameterOfBar(bar), v); }
-
-double SliderStateValue(const ModelState& s, int bar) { return s.*TunedParameterOfBar(bar).value; }
-bool SliderFlag(const ModelState& s, int bar) { return s.*TunedParameterOfBar(bar).flag; }
-double SliderPrevValue(const ModelState& s, int bar) { return s.*TunedParameterOfBar(bar).previous; }
-
-QString SliderStatusText(int bar) {
-    const TunedParameter& t = TunedParameterOfBar(bar);
-    return t.status ? Text(t.status) : QString();
-}
-
 QString SliderCaption(const ModelState& s, int bar, int position) {
     const TunedParameter& t = TunedParameterOfBar(bar);
     return Text(t.caption_prefix + CaptionValueText(t, position) + " (" + rtl::FloatToStr(s.*t.previous) + ")");

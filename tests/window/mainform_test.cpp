@@ -90,14 +90,14 @@ const BarStart kStarts[22] = {
 };
 
 bool AnyFlag(const ModelState& s) {
-    for (int bar : kSliderBars)
-        if (SliderFlag(s, bar)) return true;
+    for (const TunedParameter& t : kTunedParameters)
+        if (s.*t.flag) return true;
     return false;
 }
 
 std::vector<int> Positions(const TMainform& w) {
     std::vector<int> out;
-    for (int bar : kSliderBars) out.push_back(w.Position(bar));
+    for (const TunedParameter& t : kTunedParameters) out.push_back(w.Position(t.bar));
     return out;
 }
 
@@ -259,23 +259,23 @@ TEST_F(MainformTest, EveryControlAtItsPlace) {
 TEST_F(MainformTest, CaptionsStayClearOfTheirNeighboursAndTheNoticeShowsInFull) {
     Fill(par, cli, crn, "60.5", "1992");
     form.Button7Click(); // uncovers the page
-    for (int bar : kSliderBars) {
+    for (const TunedParameter& t : kTunedParameters) {
         QString longest;
         int widest = -1;
-        for (int p = SliderMin(bar); p <= SliderMax(bar); ++p) {
+        for (int p = t.min; p <= t.max; ++p) {
+            // The caption with the position's value also in the parentheses.
             ModelState probe;
-            const double v = SliderValue(bar, p);
-            for (const TunedParameter& t : kTunedParameters) probe.*t.previous = v;
-            ASSERT_EQ(SliderPrevValue(probe, bar), v);
-            const QString caption = SliderCaption(probe, bar, p);
-            const int w = form.CaptionLabel(bar)->fontMetrics().horizontalAdvance(caption);
+            probe.*t.previous = BarValue(t, p);
+            const QString caption = SliderCaption(probe, t.bar, p);
+            const int w = form.CaptionLabel(t.bar)->fontMetrics().horizontalAdvance(caption);
             if (w > widest) widest = w, longest = caption;
         }
-        form.SetCaption(bar, longest);
+        form.SetCaption(t.bar, longest);
     }
-    form.SetStatus(SliderStatusText(20));
+    form.SetStatus(QString::fromUtf8(TunedParameterOfBar(20).status));
     std::vector<QWidget*> page2;
-    for (int bar : kSliderBars) page2.push_back(form.Bar(bar)), page2.push_back(form.CaptionLabel(bar));
+    for (const TunedParameter& t : kTunedParameters)
+        page2.push_back(form.Bar(t.bar)), page2.push_back(form.CaptionLabel(t.bar));
     page2.push_back(form.Label4);
     std::vector<QWidget*> page1 = {form.Label1, form.Label2, form.Label5, form.Label7, form.Label8,
                                    form.Edit1,  form.Edit2,  form.Edit5,  form.Edit7,  form.Edit8,
@@ -291,7 +291,8 @@ TEST_F(MainformTest, CaptionsStayClearOfTheirNeighboursAndTheNoticeShowsInFull) 
                     << b->metaObject()->className() << " " << b->property("text").toString().toStdString();
             }
     // Every caption of the second page stays inside the page's width.
-    for (int bar : kSliderBars) EXPECT_LE(form.CaptionLabel(bar)->geometry().right(), 1074) << "bar " << bar;
+    for (const TunedParameter& t : kTunedParameters)
+        EXPECT_LE(form.CaptionLabel(t.bar)->geometry().right(), 1074) << "bar " << t.bar;
 
     form.show();
     QApplication::processEvents();
@@ -615,13 +616,13 @@ TEST_F(MainformTest, CalculationMovesEveryBarToTheValueInForce) {
         ASSERT_TRUE(quiet.errors.empty()) << quiet.errors[0].toStdString();
         EXPECT_EQ(fresh.completed_runs, 1);
         for (auto [bar, pos] : c.positions) EXPECT_EQ(w.Position(bar), pos) << "bar " << bar;
-        for (int bar : c.flagged) EXPECT_TRUE(SliderFlag(fresh, bar)) << "bar " << bar;
-        for (int bar : c.clear) EXPECT_FALSE(SliderFlag(fresh, bar)) << "bar " << bar;
+        for (int bar : c.flagged) EXPECT_TRUE(fresh.*TunedParameterOfBar(bar).flag) << "bar " << bar;
+        for (int bar : c.clear) EXPECT_FALSE(fresh.*TunedParameterOfBar(bar).flag) << "bar " << bar;
         // Every bar stands where its value in force puts it (clamped).
-        for (int bar : kSliderBars) {
-            const int expected = std::clamp(SyncPosition(bar, SliderStateValue(fresh, bar)), SliderMin(bar), SliderMax(bar));
-            if (bar >= 2 && bar <= 4) continue; // raised above their neighbours
-            EXPECT_EQ(w.Position(bar), expected) << "bar " << bar;
+        for (const TunedParameter& t : kTunedParameters) {
+            const int expected = std::clamp(BarPosition(t, fresh.*t.value), t.min, t.max);
+            if (t.bar >= 2 && t.bar <= 4) continue; // raised above their neighbours
+            EXPECT_EQ(w.Position(t.bar), expected) << "bar " << t.bar;
         }
     }
 }

@@ -746,7 +746,7 @@ TEST(SaveResultRoundTrip, SavedFileReproducesTheBarsAndTheRun) {
     };
     auto positions = [](const tolvik::TMainform& form) {
         std::vector<int> out;
-        for (int bar : tolvik::kSliderBars) out.push_back(form.Position(bar));
+        for (const tolvik::TunedParameter& t : tolvik::kTunedParameters) out.push_back(form.Position(t.bar));
         return out;
     };
 
@@ -783,8 +783,8 @@ TEST(SaveResultRoundTrip, SavedFileReproducesTheBarsAndTheRun) {
     ASSERT_TRUE(second_dialogs.boxes.empty()) << second_dialogs.boxes[0].first.toStdString();
 
     EXPECT_EQ(positions(second_form), first_positions);
-    for (int bar : tolvik::kSliderBars)
-        EXPECT_EQ(tolvik::SliderStateValue(second, bar), tolvik::SliderStateValue(first, bar)) << "bar " << bar;
+    for (const tolvik::TunedParameter& t : tolvik::kTunedParameters)
+        EXPECT_EQ(second.*t.value, first.*t.value) << "bar " << t.bar;
     EXPECT_EQ(second.P_RES, first.P_RES);
     EXPECT_EQ(second.K_RES, first.K_RES);
     EXPECT_EQ(second.KC_RES, first.KC_RES);
