@@ -153,7 +153,7 @@ TEST_F(MainformTest, WindowAsBuilt) {
     EXPECT_EQ(form.Button7->geometry(), QRect(493, 48, 155, 77));
     EXPECT_EQ(form.Edit1->geometry(), QRect(20, 40, 181, 23));
     EXPECT_EQ(form.Memo1->geometry(), QRect(329, 301, 551, 250));
-    EXPECT_EQ(form.Memo1->Lines().size(), 11);
+    EXPECT_EQ(form.Memo1->toPlainText().split('\n').size(), 11);
     EXPECT_EQ(form.Label1->Caption(), "File of Paramteres (e.g. grrt50.par)");
 
     // Tab order of the page "Open Data".
@@ -170,8 +170,8 @@ TEST_F(MainformTest, WindowAsBuilt) {
     for (const BarStart& b : kStarts) {
         tk::TTrackBar* bar = form.Bar(b.bar);
         ASSERT_NE(bar, nullptr) << b.bar;
-        EXPECT_EQ(bar->Min(), b.min) << b.bar;
-        EXPECT_EQ(bar->Max(), b.max) << b.bar;
+        EXPECT_EQ(bar->minimum(), b.min) << b.bar;
+        EXPECT_EQ(bar->maximum(), b.max) << b.bar;
         EXPECT_EQ(bar->Position(), b.start) << b.bar;
         EXPECT_EQ(bar->height(), 25);
         EXPECT_EQ(form.CaptionLabel(b.bar)->Caption(), QString::fromUtf8(b.caption)) << b.bar;
@@ -399,8 +399,8 @@ TEST_F(MainformTest, AllFieldsEmptyRunsNothingButUncoversThePage) {
         state.OLD_COEF = 0.5;
         state.OLD_SYNCH = 60;
         state.OLD_RMSE = 0.2;
-        form.CheckBox1->SetChecked(soil);
-        form.CheckBox2->SetChecked(true);
+        form.CheckBox1->setChecked(soil);
+        form.CheckBox2->setChecked(true);
         const std::vector<int> before = Positions(form);
         form.Button7->Click();
         EXPECT_EQ(state.K1, soil ? 1 : 0);
@@ -420,7 +420,7 @@ TEST_F(MainformTest, AllFieldsEmptyRunsNothingButUncoversThePage) {
         EXPECT_TRUE(dialogs.boxes.empty());
     }
     // Clearing the box later sets K1 to 0 but covers nothing again.
-    form.CheckBox1->SetChecked(false);
+    form.CheckBox1->setChecked(false);
     form.Button7->Click();
     EXPECT_EQ(state.K1, 0);
     EXPECT_FALSE(form.Panel1->Covering());
@@ -665,7 +665,7 @@ TEST_F(MainformTest, SecondCalculationColoursTheStatisticsAgainstZero) {
 
 TEST_F(MainformTest, ClearAllEmptiesTheFieldsOnly) {
     FillSite();
-    form.CheckBox1->SetChecked(true);
+    form.CheckBox1->setChecked(true);
     form.Button7->Click();
     ASSERT_TRUE(dialogs.errors.empty());
     const std::vector<int> positions = Positions(form);
@@ -857,7 +857,7 @@ TEST_F(MainformTest, TheReadmesExampleRunShowsWhatTheReadmeSays) {
     for (tk::TCheckBox* box : {form.CheckBox1, form.CheckBox2}) {
         const std::string state_given = given(box->text());
         ASSERT_TRUE(state_given == "clear" || state_given == "ticked") << state_given;
-        box->SetChecked(state_given == "ticked");
+        box->setChecked(state_given == "ticked");
     }
     EXPECT_EQ(form.Edit7->Text(), "62.5");
     EXPECT_EQ(form.Edit8->Text(), "1996");

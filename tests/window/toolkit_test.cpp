@@ -82,8 +82,8 @@ TEST_F(TrackBarTest, BuildingRunsNoHandler) {
     c->OnChange = [&] { ++runs; };
     EXPECT_EQ(b->Position(), 20);
     EXPECT_EQ(c->Position(), 40);
-    EXPECT_EQ(b->Min(), 20);
-    EXPECT_EQ(c->Max(), 40);
+    EXPECT_EQ(b->minimum(), 20);
+    EXPECT_EQ(c->maximum(), 40);
     EXPECT_EQ(runs, 0);
 }
 
@@ -288,7 +288,7 @@ TEST(Label, SizesItselfToItsCaptionAndTakesAFontColour) {
     EXPECT_EQ(label.Caption(), "Minimum soil moisture for tree growth, relative to saturated soil W1 0.0325 (0.035)");
     EXPECT_EQ(label.width(), label.sizeHint().width());
     label.SetFontColour(ToQColor(clGreen));
-    EXPECT_EQ(label.FontColour(), QColor(0, 128, 0));
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 128, 0));
 }
 
 TEST(Panel, CoveredControlsTakeNeitherMouseNorFocusUntilEveryCoverIsGone) {
