@@ -15,6 +15,7 @@
 #include "model/statistics.h"
 #include "window/charts.h"
 #include "window/graphform.h"
+#include "fake_dialogs.h"
 #include "pixel_probes.h"
 
 using namespace tolvik;
@@ -22,17 +23,7 @@ using namespace tolvik::charts;
 
 namespace {
 
-class RecordingDialogs : public Dialogs {
-public:
-    struct Box { QString text, caption; };
-    std::vector<Box> boxes;
-    void MessageBox(QWidget*, const QString& text, const QString& caption) override {
-        boxes.push_back({text, caption});
-    }
-    void ShowError(QWidget*, const QString&) override {}
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-};
+using tolvik::testing::FakeDialogs;
 
 REAL100 Series(std::initializer_list<double> v) {
     REAL100 a;
@@ -47,17 +38,10 @@ INTEGER100 Years(int first, int n) {
     return y;
 }
 
-bool AnyOf(const QImage& img, QColor c, int l, int t, int r, int b) {
-    for (int y = std::max(t, 0); y <= std::min(b, img.height() - 1); ++y)
-        for (int x = std::max(l, 0); x <= std::min(r, img.width() - 1); ++x)
-            if (img.pixelColor(x, y) == c) return true;
-    return false;
-}
-
 class GraphformTest : public ::testing::Test {
 protected:
     ModelState state;
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TGraphform form{state, dialogs};
 
     // Geometry of the index chart as drawn now.
@@ -347,7 +331,7 @@ TEST_F(GraphformTest, CurveHistoryOverReleases) {
     for (const auto& sc : scenarios) {
         SCOPED_TRACE(sc.name);
         ModelState s;
-        RecordingDialogs d;
+        FakeDialogs d;
         TGraphform f(s, d);
         s.NUM = N;
         s.YEARS_ARRAY = Years(1981, N);

@@ -26,39 +26,14 @@
 #include "window/graphform.h"
 #include "window/mainform.h"
 #include "window/sliders.h"
+#include "fake_dialogs.h"
 
 using namespace tolvik;
 namespace tf = tolvik::testing;
 
 namespace {
 
-struct FakeDialogs : Dialogs {
-    struct Box {
-        QString text, caption;
-        QWidget* parent;
-    };
-    std::vector<Box> boxes;
-    std::vector<QString> errors;
-    std::vector<QWidget*> error_parents;
-    std::vector<QString> open_filters, save_titles;
-    QString open_answer;
-
-    void MessageBox(QWidget* parent, const QString& text, const QString& caption) override {
-        boxes.push_back({text, caption, parent});
-    }
-    void ShowError(QWidget* parent, const QString& message) override {
-        errors.push_back(message);
-        error_parents.push_back(parent);
-    }
-    QString OpenFile(QWidget*, const QString&, const QString& filter, const QString&, const QString&) override {
-        open_filters.push_back(filter);
-        return open_answer;
-    }
-    QString SaveFile(QWidget*, const QString& title, const QString&, const QString&, const QString&) override {
-        save_titles.push_back(title);
-        return {}; // cancelled
-    }
-};
+using tf::FakeDialogs;
 
 struct BarStart {
     int bar, min, max, start, label;
@@ -385,9 +360,9 @@ TEST_F(MainformTest, BrowseFillsItsFieldOnlyWhenAFileIsChosen) {
         dialogs.open_answer = "/data/sites/birch1990.cli";
         c.button->Click();
         EXPECT_EQ(c.field->Text(), "/data/sites/birch1990.cli");
-        ASSERT_EQ(dialogs.open_filters.size(), 2u);
-        EXPECT_EQ(dialogs.open_filters[0], c.filter);
-        dialogs.open_filters.clear();
+        ASSERT_EQ(dialogs.open_dialogs.size(), 2u);
+        EXPECT_EQ(dialogs.open_dialogs[0].filter, c.filter);
+        dialogs.open_dialogs.clear();
     }
     EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -721,8 +696,8 @@ TEST_F(MainformTest, SaveResultAsksForTheTargetAndCloseEndsTheWindow) {
     form.Button7->Click();
     ASSERT_TRUE(dialogs.errors.empty());
     form.Button8->Click();
-    ASSERT_EQ(dialogs.save_titles.size(), 1u);
-    EXPECT_EQ(dialogs.save_titles[0], "Save Grrt file as");
+    ASSERT_EQ(dialogs.save_dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.save_dialogs[0].title, "Save Grrt file as");
 
     // CLOSE ends the message loop although the chart window is open.
     EXPECT_TRUE(graph.isVisible()); // shown by the run's charts

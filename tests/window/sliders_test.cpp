@@ -32,12 +32,16 @@
 #include "window/graphform.h"
 #include "window/mainform.h"
 #include "window/sliders.h"
+#include "fake_dialogs.h"
+#include "pixel_probes.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tolvik {
 namespace {
+
+using tolvik::testing::FakeDialogs;
 
 // Behaves as the window's track bars do: setting a position clamps it to
 // the bar's range and, only when it changes, stores it and runs the bar's
@@ -440,7 +444,6 @@ public:
     fs::path DailyTable() const {
         return dir_ / "site result" / ("site rate " + std::to_string(first_) + " - " + std::to_string(last_) + ".dat");
     }
-    const fs::path& dir() const { return dir_; }
 
     static void Write(const fs::path& name, const std::string& text) {
         std::ofstream f(name, std::ios::binary);
@@ -481,25 +484,6 @@ private:
     fs::path dir_;
 };
 
-class RecordingDialogs : public Dialogs {
-public:
-    void MessageBox(QWidget*, const QString& text, const QString& caption) override {
-        messages.push_back(caption + ": " + text);
-    }
-    void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    std::vector<QString> messages, errors;
-};
-
-bool HasColour(const QImage& image, QColor colour) {
-    if (image.isNull()) return false;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).rgb() == colour.rgb()) return true;
-    return false;
-}
-
 const QColor kGreenPen(0, 128, 0);
 
 // ---------------------------------------------------------------------------
@@ -518,7 +502,7 @@ protected:
 
     Site site;
     ModelState s;
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TGraphform graph{s, dialogs};
     FakeSliderHost host{s};
 };
@@ -555,7 +539,7 @@ TEST_F(SliderRelease, TheSolarBarRerunsAtEveryReleaseAndLeavesTheStatus) {
 }
 
 TEST_F(SliderRelease, TheMovedValueIsInForceAndThePreviousCurveIsDrawnGreen) {
-    EXPECT_FALSE(HasColour(graph.Picture(1), kGreenPen));
+    EXPECT_EQ(CountColour(graph.Picture(1), kGreenPen), 0);
     const REAL100 first_index = s.ANOTHER_GR_MIDDLE;
     host.SetPosition(10, 5); // W4 0.4
     host.SetPosition(7, 20); // W1 0.05 (the file's value: flagged all the same)
@@ -565,7 +549,7 @@ TEST_F(SliderRelease, TheMovedValueIsInForceAndThePreviousCurveIsDrawnGreen) {
     EXPECT_EQ(s.P_RES[5], BarValue(TunedParameterOfBar(10), 5));
     EXPECT_EQ(s.P5_TB_PREV, BarValue(TunedParameterOfBar(10), 5));
     EXPECT_EQ(s.KURS_OLD, first_index); // the curve before the release is the previous one
-    EXPECT_TRUE(HasColour(graph.Picture(1), kGreenPen));
+    EXPECT_GT(CountColour(graph.Picture(1), kGreenPen), 0);
     EXPECT_FALSE(graph.Picture(2).isNull());
     // The caption still shows the value of the run before the release.
     EXPECT_EQ(host.captions[10], "Soil moisture W4 0.4 (0.8)");
@@ -589,8 +573,8 @@ TEST_F(SliderRelease, AnErrorInTheRerunPropagatesAndLeavesTheStatus) {
 TEST_F(SliderRelease, AnUnreadableParameterFileIsReportedByTheRunAndTheReleaseCompletes) {
     fs::remove(site.Par());
     EXPECT_NO_THROW(TrackBarRelease(s, host, graph, 13));
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].contains("Error reading! File of Parametres"));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("Error reading! File of Parametres"));
     EXPECT_EQ(host.status, "Last changed paramereter is C1");
     EXPECT_EQ(s.completed_runs, 1);
 }
@@ -615,7 +599,7 @@ protected:
 
     Site site;
     ModelState s;
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TGraphform graph{s, dialogs};
     TMainform main{s, graph, dialogs};
 };
@@ -643,7 +627,7 @@ TEST_F(SliderWindow, CalculationThenAKeyMoveAndReleaseRerunsWithTheNewValue) {
     EXPECT_EQ(main.Label4->Caption(), "Last changed paramereter is W4");
     EXPECT_EQ(main.Label18->Caption(), "Soil moisture W4 0.775 (0.8)"); // the rerun writes no caption
     EXPECT_NE(Site::Read(site.YearlyTable()), table_before);
-    EXPECT_TRUE(HasColour(graph.Picture(1), kGreenPen));
+    EXPECT_GT(CountColour(graph.Picture(1), kGreenPen), 0);
 
     // The same value back: the tables are again those of the first run.
     QTest::keyClick(main.TrackBar10, Qt::Key_Right);

@@ -13,22 +13,17 @@
 #include "window/placement.h"
 #include "window/qt_dialogs.h"
 #include "window/toolkit.h"
+#include "fake_dialogs.h"
 
 using namespace tolvik;
 using namespace tolvik::tk;
 
 namespace {
 
-struct RecordingDialogs : Dialogs {
-    std::vector<QString> errors;
-    void MessageBox(QWidget*, const QString&, const QString&) override {}
-    void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-};
+using tolvik::testing::FakeDialogs;
 
 struct TrackBarTest : ::testing::Test {
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TForm form{dialogs};
     TTrackBar* bar = nullptr;
     std::vector<int> changes; // position seen by each change handler run
@@ -181,7 +176,7 @@ TEST_F(TrackBarTest, ErrorsOfUserEventsAreReportedAndGoNoFurther) {
 }
 
 TEST(Guard, ButtonClickErrorsAreShownThroughTheDialogs) {
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TForm form(dialogs);
     auto* button = new TButton(&form, &form, "CALCULATION");
     int clicks = 0;
@@ -203,7 +198,7 @@ TEST(Guard, ButtonClickErrorsAreShownThroughTheDialogs) {
 }
 
 TEST(Guard, TheActingWindowIsTheWindowWhoseHandlerRuns) {
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TForm main(dialogs), other(dialogs);
     auto* button = new TButton(&main, &main, "CALCULATION");
     std::vector<QWidget*> seen;
@@ -292,7 +287,7 @@ TEST(Label, SizesItselfToItsCaptionAndTakesAFontColour) {
 }
 
 TEST(Panel, CoveredControlsTakeNeitherMouseNorFocusUntilEveryCoverIsGone) {
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TForm form(dialogs);
     form.resize(500, 300);
     auto* edit = new TEdit(&form);
