@@ -99,7 +99,6 @@ public:
 
 protected:
     virtual void DoRun() = 0;
-    rtl::TextFile& Out() { return out_; }
     // Writes one line to the output; false (and exit code 1) when the write
     // failed.
     bool WriteLine(const std::string& text);
