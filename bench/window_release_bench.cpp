@@ -26,7 +26,7 @@
 #include "examples/synthetic_site.h"
 #include "model/state.h"
 #include "rtl/convert.h"
-#include "window/dialogs.h"
+#include "tests/window/fake_dialogs.h"
 #include "window/graphform.h"
 #include "window/mainform.h"
 #include "window/sliders.h"
@@ -37,15 +37,12 @@ namespace fs = std::filesystem;
 namespace ex = tolvik::examples;
 
 // Dialogs that nobody answers: a box or an error report in the benchmark is
-// a failure, kept for the report.
-class SilentDialogs : public tolvik::Dialogs {
-public:
-    void MessageBox(QWidget*, const QString& text, const QString&) override { failure = text.toStdString(); }
-    void ShowError(QWidget*, const QString& message) override { failure = message.toStdString(); }
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    std::string failure;
-};
+// a failure.
+std::string Failure(const tolvik::testing::FakeDialogs& dialogs) {
+    if (!dialogs.errors.empty()) return dialogs.errors.back().toStdString();
+    if (!dialogs.boxes.empty()) return dialogs.boxes.back().text.toStdString();
+    return {};
+}
 
 // The generated case and a main window that has run CALCULATION on it.
 class Desktop {
@@ -71,7 +68,7 @@ public:
         main->Edit8->SetText(QString::fromStdString(std::to_string(c.last_year)));
         main->Run([this] { main->Button7Click(); });
         QApplication::processEvents();
-        if (!dialogs.failure.empty()) throw std::runtime_error(dialogs.failure);
+        if (!Failure(dialogs).empty()) throw std::runtime_error(Failure(dialogs));
         if (state.completed_runs != 1 || state.NUM != 100) throw std::runtime_error("CALCULATION did not run 100 years");
     }
     ~Desktop() {
@@ -86,7 +83,7 @@ public:
     }
 
     tolvik::ModelState state;
-    SilentDialogs dialogs;
+    tolvik::testing::FakeDialogs dialogs;
     std::unique_ptr<tolvik::TGraphform> graph;
     std::unique_ptr<tolvik::TMainform> main;
 
@@ -98,10 +95,10 @@ void SliderRelease100Years(benchmark::State& bench) {
     Desktop& d = Desktop::Get();
     const int runs_before = d.state.completed_runs;
     for (auto _ : bench) {
-        d.main->Run([&d] { tolvik::TrackBarRelease(d.state, *d.main, *d.graph, 10, true); });
+        d.main->Run([&d] { tolvik::TrackBarRelease(d.state, *d.main, *d.graph, 10); });
         benchmark::DoNotOptimize(d.state.C_COEF);
     }
-    if (!d.dialogs.failure.empty()) bench.SkipWithError(d.dialogs.failure.c_str());
+    if (!Failure(d.dialogs).empty()) bench.SkipWithError(Failure(d.dialogs).c_str());
     if (d.state.completed_runs - runs_before != static_cast<int>(bench.iterations()))
         bench.SkipWithError("a release did not complete its run");
 }
@@ -113,11 +110,11 @@ void SliderReleaseAndPaint100Years(benchmark::State& bench) {
     for (auto _ : bench) {
         position = position == 20 ? 21 : 20; // W4 0.775 and 0.8 in turn
         d.main->TrackBar10->SetPosition(position);
-        d.main->Run([&d] { tolvik::TrackBarRelease(d.state, *d.main, *d.graph, 10, true); });
+        d.main->Run([&d] { tolvik::TrackBarRelease(d.state, *d.main, *d.graph, 10); });
         QApplication::processEvents();
         benchmark::DoNotOptimize(d.state.C_COEF);
     }
-    if (!d.dialogs.failure.empty()) bench.SkipWithError(d.dialogs.failure.c_str());
+    if (!Failure(d.dialogs).empty()) bench.SkipWithError(Failure(d.dialogs).c_str());
 }
 BENCHMARK(SliderReleaseAndPaint100Years)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 

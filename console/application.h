@@ -68,7 +68,6 @@ public:
     ConsoleApplication(const ConsoleApplication&) = delete;
     ConsoleApplication& operator=(const ConsoleApplication&) = delete;
 
-    std::string Title;
     // Stop the run loop after a reported exception (default false, as a
     // framework default; the program sets it).
     bool StopOnException = false;
@@ -77,7 +76,6 @@ public:
     // once). An error leaving DoRun goes to HandleException.
     void Run();
     void Terminate() { terminated_ = true; }
-    bool Terminated() const { return terminated_; }
 
     // Process exit code: 0 until a failure sets it to 1.
     int ExitCode() const { return exit_code_; }
@@ -88,7 +86,6 @@ public:
     }
     bool HasOption(char letter, const std::string& name) const { return HasOptionOf(args_, letter, name); }
     const std::string& ExeName() const { return exe_name_; }
-    const std::vector<std::string>& Args() const { return args_; }
 
     // Writes the exception report of `error` followed by a line end;
     // `address` 0 for an error reported without being raised. A report that
@@ -102,7 +99,6 @@ public:
 
 protected:
     virtual void DoRun() = 0;
-    rtl::TextFile& Out() { return out_; }
     // Writes one line to the output; false (and exit code 1) when the write
     // failed.
     bool WriteLine(const std::string& text);
@@ -134,9 +130,6 @@ public:
 
     // The usage line: "Usage: " + ExeName() + " -h". Does not terminate.
     virtual void WriteHelp();
-
-    // The model state of the program's one run.
-    const ModelState& State() const { return state_; }
 
 protected:
     void DoRun() override;

@@ -23,7 +23,6 @@ int RunProgram(int argc, char** argv) {
     APPLICATION = new tolvik::TTolvikconsole(std::move(args), tolvik::ExecutablePath(argc > 0 ? argv[0] : nullptr),
                                              rtl::TextFile::StdOut(),
                                              [](tolvik::ModelState& s) { tolvik::GROWTH(s); }, run_address);
-    APPLICATION->Title = "Tolvik Console";
     APPLICATION->Run();
     int exit_code = APPLICATION->ExitCode();
     delete APPLICATION;

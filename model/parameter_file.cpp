@@ -79,9 +79,6 @@ const std::string& BuiltInDescription(Cell cell) {
     return texts[static_cast<std::size_t>(cell.index) - 1];
 }
 
-const std::string& BuiltInPDescription(int i) { return BuiltInDescription({Vector::P, i}); }
-const std::string& BuiltInKDescription(int i) { return BuiltInDescription({Vector::K, i}); }
-
 ParameterDescriptions::ParameterDescriptions() {
     for (const ParameterBlock& b : kParameterBlocks)
         text_[BlockNumber(b.vector)].resize(static_cast<std::size_t>(b.cells));

@@ -77,8 +77,6 @@ inline constexpr int kFreeTextLine = 3;
 // The built-in description of a P or K cell, as SAVE RESULT writes it (at
 // most 50 characters, lead-in blank or tab included).
 const std::string& BuiltInDescription(Cell cell);
-const std::string& BuiltInPDescription(int i);
-const std::string& BuiltInKDescription(int i);
 
 // The descriptions of the value lines of a parameter file, block by block:
 // each is the rest of its value line after the number (beginning with the

@@ -1,10 +1,9 @@
 #include "model/parameters.h"
 
-#include <cmath>
 #include <cstddef>
 
 #include "model/parameter_table.h"
-#include "rtl/errors.h"
+#include "rtl/convert.h"
 #include "rtl/files.h"
 #include "rtl/textfile.h"
 
@@ -14,13 +13,6 @@ namespace {
 
 // A text line of the parameter file is taken whole, however long.
 constexpr std::size_t WHOLE_LINE = 1u << 20;
-
-// Half to the even neighbour: 7.5 gives 8, 8.5 gives 8.
-int32_t round_half_even(double v) {
-    double r = std::nearbyint(v); // the default rounding mode rounds ties to even
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw rtl::EInvalidOp();
-    return static_cast<int32_t>(r);
-}
 
 } // namespace
 
@@ -39,11 +31,11 @@ double CellValue(const PARAMETER_SET& set, Cell c) {
 void SetCell(PARAMETER_SET& set, Cell c, double value) {
     switch (c.vector) {
     case Vector::P: set.P[c.index] = value; return;
-    case Vector::K: set.K[c.index] = round_half_even(value); return;
+    case Vector::K: set.K[c.index] = rtl::RoundHalfEven(value); return;
     case Vector::KC: set.KC[c.index] = value; return;
     case Vector::PC: set.PC[c.index] = value; return;
     case Vector::PS: set.PS[c.index] = value; return;
-    case Vector::KS: set.KS[c.index] = round_half_even(value); return;
+    case Vector::KS: set.KS[c.index] = rtl::RoundHalfEven(value); return;
     }
 }
 

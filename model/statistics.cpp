@@ -133,12 +133,4 @@ void ShowSynchronicity(ModelState& s, Display& display, const Statistic& g) {
     if (g.defined) s.OLD_SYNCH = g.value;
 }
 
-void CORRELATION(ModelState& s, Display& display, int N, const REAL100& X, const REAL100& Y) {
-    ShowCorrelation(s, display, CorrelationValues(N, X, Y));
-}
-
-void SYNCHRONICITY(ModelState& s, Display& display, int N, const REAL100& CHRON, const REAL100& MODEL) {
-    ShowSynchronicity(s, display, SynchronicityValues(N, CHRON, MODEL));
-}
-
 } // namespace tolvik

@@ -1,9 +1,10 @@
 // The model's ring index, its z-scores and its fit to the chronology.
 //
 // MIDDLE turns the seasonal growth sums into the model index, DEVIATION a
-// yearly series into z-scores, CORRELATION gives the Pearson correlation R
-// and the RMSE of index and chronology, SYNCHRONICITY the percentage Glk of
-// year-to-year changes in which both series move the same way.
+// yearly series into z-scores, CorrelationValues gives the Pearson
+// correlation R and the RMSE of index and chronology, SynchronicityValues
+// the percentage Glk of year-to-year changes in which both series move the
+// same way; ShowCorrelation and ShowSynchronicity keep them and show them.
 //
 // A statistic that the years do not define (R and Glk over fewer than 2
 // years, R when either series is constant, RMSE over no year) is reported as
@@ -38,8 +39,8 @@ struct Statistic {
     bool defined = false;
 };
 
-// The values alone, shown nowhere (the console's variants, and the desktop's
-// computation before its labels).
+// The values alone: every run computes them, and checks them for
+// floating-point errors, before anything is shown.
 struct CorrelationResult {
     Statistic r;
     Statistic rmse;
@@ -64,9 +65,5 @@ Colour StatLabelColour(const Statistic& value, double previous, bool smaller_is_
 void ShowCorrelation(ModelState& s, Display& display, const CorrelationResult& c);
 // Likewise for Glk: SYNCH, label 2 (with "%" after the text), OLD_SYNCH.
 void ShowSynchronicity(ModelState& s, Display& display, const Statistic& g);
-
-// The desktop's statistics: compute, then show as above.
-void CORRELATION(ModelState& s, Display& display, int N, const REAL100& X, const REAL100& Y);
-void SYNCHRONICITY(ModelState& s, Display& display, int N, const REAL100& CHRON, const REAL100& MODEL);
 
 } // namespace tolvik

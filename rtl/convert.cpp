@@ -223,6 +223,17 @@ std::string FormatInt(int64_t value, int width) {
     return out;
 }
 
+int32_t RoundHalfEven(double value) {
+    if (!std::isfinite(value)) throw EInvalidOp();
+    // floor and the difference are exact, so the result does not depend on
+    // the rounding mode in force.
+    double r = std::floor(value);
+    const double fraction = value - r;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw EInvalidOp();
+    return static_cast<int32_t>(r);
+}
+
 std::string IntToStr(int64_t value) {
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, value);

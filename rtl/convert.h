@@ -26,6 +26,11 @@ void AppendInt(std::string& out, int64_t value, int width = 0);
 // to even) and the decimal exponent of the first: a = 0.d1d2...d17 × 10^(exp10+1).
 void Digits17Of(double a, char digits[17], int& exp10);
 
+// The whole number nearest to a real, a tie going to the even neighbour
+// (7.5 gives 8, 8.5 gives 8, -0.5 gives 0). A value that is not finite or
+// whose result lies outside the 32-bit integers raises EInvalidOp.
+int32_t RoundHalfEven(double value);
+
 std::string IntToStr(int64_t value);
 std::string FloatToStr(double value);                 // 15 significant digits, general
 std::string FloatToStrF(double value, int precision); // general format, given precision

@@ -48,16 +48,6 @@ void ForceDirectories(const std::string& path) {
     std::filesystem::create_directories(std::filesystem::path(p), ec);
 }
 
-std::string ExtractFilePath(const std::string& name) {
-    std::size_t pos = name.find_last_of("/\\");
-    return pos == std::string::npos ? std::string() : name.substr(0, pos + 1);
-}
-
-std::string ExtractFileName(const std::string& name) {
-    std::size_t pos = name.find_last_of("/\\");
-    return pos == std::string::npos ? name : name.substr(pos + 1);
-}
-
 int OpenRegularInput(const std::string& name, bool& not_regular) {
     not_regular = false;
     // Only a regular file is opened: opening a FIFO would wait for a

@@ -1,7 +1,6 @@
 // Folders and file names.
 //
-// The folder separator here is "/". Splitting a name accepts both "/" and "\"
-// as separators; names the system builds use "/".
+// The folder separator here is "/"; names the system builds use it.
 //
 // A name that holds a NUL byte names no file: the system would cut it at the
 // NUL and reach another file. Every operation here and in rtl/textfile.h
@@ -24,10 +23,6 @@ std::string ShownName(const std::string& name);
 // Creates the folder with its missing parents; the outcome is not reported,
 // except that a name holding a NUL byte raises EInOutError(3).
 void ForceDirectories(const std::string& path);
-// Folder part of a name, up to and including the last "/" or "\"; "" if none.
-std::string ExtractFilePath(const std::string& name);
-// File part of a name, after the last "/" or "\".
-std::string ExtractFileName(const std::string& name);
 // True when the name leads (links followed) to a regular file that can be
 // opened for reading; a folder, FIFO, device or socket is not one, and is
 // never waited on. Raises EInOutError(3) for a name holding a NUL byte.

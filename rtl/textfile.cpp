@@ -392,18 +392,6 @@ void TextFile::Write(std::string_view text) {
     written(*impl_, checked_);
 }
 
-void TextFile::WriteInt(int64_t value, int width) {
-    if (!can_write(*impl_, checked_)) return;
-    AppendInt(impl_->buf, value, width);
-    written(*impl_, checked_);
-}
-
-void TextFile::WriteReal(double value, int width, int decimals) {
-    if (!can_write(*impl_, checked_)) return;
-    AppendReal(impl_->buf, value, width, decimals);
-    written(*impl_, checked_);
-}
-
 void TextFile::WriteLn() {
     if (!can_write(*impl_, checked_)) return;
     impl_->buf.append("\r\n");

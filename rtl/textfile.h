@@ -43,9 +43,7 @@ public:
     TextFile& operator=(const TextFile&) = delete;
 
     void Assign(const std::string& name);
-    const std::string& name() const { return name_; }
     void set_checked(bool checked) { checked_ = checked; }
-    bool checked() const { return checked_; }
     bool is_open() const;
 
     void Reset();                      // open for reading
@@ -60,8 +58,6 @@ public:
     bool Eof();
 
     void Write(std::string_view text);
-    void WriteInt(int64_t value, int width = 0);
-    void WriteReal(double value, int width, int decimals); // value:width:decimals
     void WriteLn();                    // CR LF
 
     // Standard output as a text file (written with CR LF line ends).

@@ -41,9 +41,7 @@ public:
     void SetFontSize(int points) { font_size_ = points; }
     void SetFontColor(QColor c) { font_color_ = c.rgb(); }
 
-    QColor PenColor() const { return QColor::fromRgb(pen_color_); }
-    int PenWidth() const { return pen_width_; }
-    BrushStyle Brush() const { return brush_style_; }
+    // The current position (MoveTo, LineTo).
     int PenX() const { return pen_x_; }
     int PenY() const { return pen_y_; }
 

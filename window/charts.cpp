@@ -10,19 +10,6 @@ namespace tolvik::charts {
 
 namespace {
 
-// Rounds to the nearest integer, a tie to the even one; saturates.
-int RoundHalfEven(double d) {
-    if (!(d == d)) return 0;
-    if (d >= double(INT_MAX)) return INT_MAX;
-    if (d <= double(INT_MIN)) return INT_MIN;
-    const double fl = std::floor(d);
-    const double diff = d - fl;
-    double r = fl;
-    if (diff > 0.5) r = fl + 1.0;
-    else if (diff == 0.5) r = (std::fmod(fl, 2.0) == 0.0) ? fl : fl + 1.0;
-    return int(r);
-}
-
 int Saturate(double d) {
     if (!(d == d)) return kFarAway;  // not a number: below the picture
     if (d > double(kFarAway)) return kFarAway;
@@ -80,7 +67,7 @@ void Tick(Canvas& c, const Geometry& g, int k) {
 
 int StepX(int W, int N) {
     if (N < 2) return 0;
-    return RoundHalfEven((double(W) - 40.0) / (double(N) - 1.0));
+    return rtl::RoundHalfEven((double(W) - 40.0) / (double(N) - 1.0));
 }
 
 int RangeY(double max_y) {

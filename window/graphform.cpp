@@ -40,8 +40,6 @@ protected:
     }
 };
 
-QColor ToQColor(Colour c) { return QColor(c.r, c.g, c.b); }
-
 } // namespace
 
 struct TGraphform::Impl {
@@ -200,11 +198,7 @@ void TGraphform::GRAF2(int N, const INTEGER100& YEARS, const REAL100& MODEL_INDE
     impl_->Image1->update();
 }
 
-void TGraphform::DELGRAF() {
-    DELGRAF(state_.NUM, state_.YEARS_ARRAY, state_.ANOTHER_GR_MIDDLE, state_.GR_INI);
-}
-
-void TGraphform::DELGRAF(int N, const INTEGER100&, const REAL100& MODEL_INDEX, const REAL100&) {
+void TGraphform::DELGRAF(int N, const REAL100& MODEL_INDEX) {
     const REAL100 model = MODEL_INDEX;
     N = std::clamp(N, 0, 100);
     for (int k = 1; k <= N; ++k) state_.KURS_OLDER[k] = state_.KURS_OLD[k];
@@ -222,18 +216,14 @@ void TGraphform::GRAF_RATE(int N, const ARRAY366& GRW, const ARRAY366& GRT) {
     impl_->Image2->update();
 }
 
-void TGraphform::SetStatLabel(int label, const QString& caption, Colour colour) {
+void TGraphform::SetStatLabel(int label, const std::string& caption, Colour colour) {
     QLabel* l = impl_->label(label);
     if (!l) return;
-    l->setText(caption);
+    l->setText(QString::fromStdString(caption));
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, ToQColor(colour));
+    pal.setColor(QPalette::WindowText, tk::ToQColor(colour));
     l->setPalette(pal);
     l->adjustSize();
-}
-
-void TGraphform::SetStatLabel(int label, const std::string& caption, Colour colour) {
-    SetStatLabel(label, QString::fromStdString(caption), colour);
 }
 
 void TGraphform::MessageBox(const std::string& text, const std::string& caption) {

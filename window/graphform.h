@@ -31,19 +31,17 @@ public:
     // Display: called by the model run.
     void GRAF(int N, const INTEGER100& YEARS, const REAL100& MODEL_INDEX, const REAL100& CHRONOLOGY) override;
     void GRAF_RATE(int N, const ARRAY366& GRW, const ARRAY366& GRT) override;
-    void SetStatLabel(int label, const QString& caption, Colour colour);
     void SetStatLabel(int label, const std::string& caption, Colour colour) override;
     // Opens over the window the user acted in (tk::ActingWindow), not over
     // this one: every run is started from the main window.
     void MessageBox(const std::string& text, const std::string& caption) override;
 
-    // Curve history and redraw after a slider release.
-    void DELGRAF();
+    // Curve history and redraw after a slider release. DELGRAF shifts the
+    // history over N years (held to 0..100): the previous curve becomes the
+    // one before, MODEL_INDEX (the index about to be replaced) the previous.
+    void DELGRAF(int N, const REAL100& MODEL_INDEX);
     void DELGRAF_RATE();
     void GRAF2(int N, const INTEGER100& YEARS, const REAL100& MODEL_INDEX, const REAL100& CHRONOLOGY);
-    // DELGRAF() shifts by the model state's NUM and ANOTHER_GR_MIDDLE; this
-    // one takes them as arguments (YEARS and CHRONOLOGY are not read).
-    void DELGRAF(int N, const INTEGER100& YEARS, const REAL100& MODEL_INDEX, const REAL100& CHRONOLOGY);
 
     // What the window shows, for tests and screenshots: picture 1 (index
     // chart) or 2 (growth-rate chart), null before it is first drawn;

@@ -129,8 +129,6 @@ TMainform::TMainform(ModelState& state, TGraphform& graphform, Dialogs& dialogs,
 
     // Typing right after the window opens goes into the first field.
     Edit1->setFocus();
-
-    FormCreate();
 }
 
 TMainform::~TMainform() = default;
@@ -229,8 +227,8 @@ void TMainform::BuildParametrizationPage() {
         const int n = t.bar;
         // Connected once the window is built: the start positions run nothing.
         bar->OnChange = [this, n] { TrackBarChange(state_, *this, n); };
-        bar->OnKeyUp = [this, n] { TrackBarRelease(state_, *this, graphform_, n, false); };
-        bar->OnMouseUp = [this, n] { TrackBarRelease(state_, *this, graphform_, n, true); };
+        bar->OnKeyUp = [this, n] { TrackBarRelease(state_, *this, graphform_, n); };
+        bar->OnMouseUp = [this, n] { TrackBarRelease(state_, *this, graphform_, n); };
     }
 
     Label4 = new tk::TLabel(page, QStringLiteral("Last changed paramereter is"), 192, 20);
@@ -253,8 +251,6 @@ void TMainform::BuildParametrizationPage() {
     }
     Panel2->Cover(all);
 }
-
-void TMainform::FormCreate() {}
 
 // --- SliderHost -------------------------------------------------------------
 

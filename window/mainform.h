@@ -37,7 +37,6 @@ public:
     tk::TLabel* CaptionLabel(int bar) const;    // the bar's caption label
 
     // --- Handlers.
-    void FormCreate();
     void Button1Click(); // Browse: parameter file
     void Button2Click(); // Browse: first climate file
     void Button5Click(); // Browse: chronology file

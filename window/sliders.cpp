@@ -52,20 +52,6 @@ void TemperatureBarChange(ModelState& s, SliderHost& host, int bar) {
 
 } // namespace
 
-int SliderMin(int bar) { return TunedParameterOfBar(bar).min; }
-int SliderMax(int bar) { return TunedParameterOfBar(bar).max; }
-double SliderValue(int bar, int position) { return BarValue(TunedParameterOfBar(bar), position); }
-int SyncPosition(int bar, double v) { return BarPosition(TunedParameterOfBar(bar), v); }
-
-double SliderStateValue(const ModelState& s, int bar) { return s.*TunedParameterOfBar(bar).value; }
-bool SliderFlag(const ModelState& s, int bar) { return s.*TunedParameterOfBar(bar).flag; }
-double SliderPrevValue(const ModelState& s, int bar) { return s.*TunedParameterOfBar(bar).previous; }
-
-QString SliderStatusText(int bar) {
-    const TunedParameter& t = TunedParameterOfBar(bar);
-    return t.status ? Text(t.status) : QString();
-}
-
 QString SliderCaption(const ModelState& s, int bar, int position) {
     const TunedParameter& t = TunedParameterOfBar(bar);
     return Text(t.caption_prefix + CaptionValueText(t, position) + " (" + rtl::FloatToStr(s.*t.previous) + ")");
@@ -84,7 +70,7 @@ void TrackBarChange(ModelState& s, SliderHost& host, int bar) {
 }
 
 void MUP(ModelState& s, TGraphform& graph) {
-    graph.DELGRAF();
+    graph.DELGRAF(s.NUM, s.ANOTHER_GR_MIDDLE);
     graph.DELGRAF_RATE();
     // The texts and switches of the last CALCULATION; the previous
     // statistics stay, so the labels compare this run with the one before.
@@ -95,7 +81,7 @@ void MUP(ModelState& s, TGraphform& graph) {
     graph.GRAF_RATE(366, s.GRW, s.GRT);
 }
 
-void TrackBarRelease(ModelState& s, SliderHost& host, TGraphform& graph, int bar, bool /*mouse*/) {
+void TrackBarRelease(ModelState& s, SliderHost& host, TGraphform& graph, int bar) {
     const TunedParameter& t = TunedParameterOfBar(bar);
     // An error of the rerun leaves here before the status label is written.
     MUP(s, graph);

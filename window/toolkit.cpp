@@ -161,8 +161,6 @@ void TLabel::SetFontColour(const QColor& colour) {
     setPalette(pal);
 }
 
-QColor TLabel::FontColour() const { return palette().color(QPalette::WindowText); }
-
 // --- Panel -----------------------------------------------------------------
 
 TPanel::TPanel(QWidget* parent, const QString& caption) : QFrame(parent), caption_(new QLabel(caption, this)) {
@@ -250,8 +248,6 @@ TMemo::TMemo(QWidget* parent, const QStringList& lines) : QTextEdit(parent) {
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFocusPolicy(Qt::StrongFocus);
 }
-
-QStringList TMemo::Lines() const { return toPlainText().split(QLatin1Char('\n')); }
 
 void TMemo::SetLineHeight(int pixels) {
     QTextCursor cursor(document());

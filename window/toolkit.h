@@ -90,8 +90,6 @@ public:
     // handler running.
     TTrackBar(TForm* form, QWidget* parent, int min, int max, int position);
 
-    int Min() const { return minimum(); }
-    int Max() const { return maximum(); }
     int Position() const { return value(); }
     // Clamps, and when the position changes stores it and runs the change
     // handler before returning; an error of that handler is raised here.
@@ -121,7 +119,6 @@ public:
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption); // resizes to the caption
     void SetFontColour(const QColor& colour);
-    QColor FontColour() const;
 };
 
 class TPanel : public QFrame {
@@ -177,7 +174,6 @@ class TCheckBox : public QCheckBox {
 public:
     TCheckBox(QWidget* parent, const QString& caption);
     bool Checked() const { return isChecked(); }
-    void SetChecked(bool c) { setChecked(c); }
 };
 
 // A read-only memo of plain text lines.
@@ -185,7 +181,6 @@ class TMemo : public QTextEdit {
     Q_OBJECT
 public:
     TMemo(QWidget* parent, const QStringList& lines);
-    QStringList Lines() const;
     // Every line the given number of pixels high, whatever the face's own
     // line spacing (a face standing in for a missing one keeps its widths
     // but often not its line height).

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ex = tolvik::examples;
-using console_test::ReadFile;
+using tolvik::testing::read_file;
 
 const std::string kExe = TOLVIK_CONSOLE_EXE;
 const std::string kResult = "parameters new result";
@@ -90,10 +90,10 @@ protected:
     }
 
     bool ResultFolderExists() const { return fs::exists(folder() / kResult); }
-    std::string Daily() const { return ReadFile(folder() / kResult / kDaily); }
-    std::string Yearly() const { return ReadFile(folder() / kResult / kYearly); }
+    std::string Daily() const { return read_file(folder() / kResult / kDaily); }
+    std::string Yearly() const { return read_file(folder() / kResult / kYearly); }
 
-    console_test::TempFolder temp_;
+    tolvik::testing::TempFolder temp_;
     ex::Case site_;
 };
 

@@ -23,7 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using console_test::ReadFile;
+using tolvik::testing::read_file;
 
 const fs::path kSite = fs::path(TOLVIK_SOURCE_DIR) / "examples" / "site";
 const fs::path kExpected = fs::path(TOLVIK_SOURCE_DIR) / "tests" / "console" / "expected" / "example";
@@ -64,7 +64,7 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
 }
 
 TEST(Example, GeneratorWritesExactlyTheShippedFiles) {
-    console_test::TempFolder temp;
+    tolvik::testing::TempFolder temp;
     tolvik::examples::WriteCase(temp.path(), tolvik::examples::Case{});
     const std::set<std::string> shipped = FilesOf(kSite);
     ASSERT_EQ(FilesOf(temp.path()), shipped);
@@ -72,7 +72,7 @@ TEST(Example, GeneratorWritesExactlyTheShippedFiles) {
     EXPECT_EQ(shipped.count("spruce.par"), 1u);
     for (const std::string& file : shipped) {
         SCOPED_TRACE(file);
-        EXPECT_EQ(ReadFile(temp.path() / file), ReadFile(kSite / file));
+        EXPECT_EQ(read_file(temp.path() / file), read_file(kSite / file));
     }
 }
 
@@ -104,8 +104,8 @@ TEST(Example, TheWindowsParameterFileHoldsTheConsolesParameters) {
     EXPECT_EQ(run.LAT, 62.5);
     EXPECT_EQ(run.ENDYEAR, 1996);
 
-    std::vector<std::string> console_lines = tolvik::testing::lines_of(ReadFile(kSite / "parameters new.par"));
-    const std::vector<std::string> window_lines = tolvik::testing::lines_of(ReadFile(kSite / "spruce.par"));
+    std::vector<std::string> console_lines = tolvik::testing::lines_of(read_file(kSite / "parameters new.par"));
+    const std::vector<std::string> window_lines = tolvik::testing::lines_of(read_file(kSite / "spruce.par"));
     ASSERT_EQ(console_lines.size(), 114u);
     EXPECT_EQ(window_lines.size(), 110u);
     console_lines.erase(console_lines.begin() + 3, console_lines.begin() + 7);
@@ -113,7 +113,7 @@ TEST(Example, TheWindowsParameterFileHoldsTheConsolesParameters) {
 }
 
 TEST(Example, ConsoleRunsTheShippedCase) {
-    console_test::TempFolder temp;
+    tolvik::testing::TempFolder temp;
     fs::copy(kSite, temp.path(), fs::copy_options::recursive);
     fs::remove_all(temp.path() / "parameters new result");
     const console_test::Result r = console_test::Run(TOLVIK_CONSOLE_EXE, temp.path(), {});
@@ -122,16 +122,16 @@ TEST(Example, ConsoleRunsTheShippedCase) {
     EXPECT_EQ(r.exit_code, 0);
     const fs::path result = temp.path() / "parameters new result";
     // 1991 to 1996 with the leap years 1992 and 1996: 2192 days and a header.
-    const std::string daily = ReadFile(result / "spruce rate 1991 - 1996.dat");
+    const std::string daily = read_file(result / "spruce rate 1991 - 1996.dat");
     EXPECT_EQ(std::count(daily.begin(), daily.end(), '\n'), 1 + 4 * 365 + 2 * 366);
-    const std::string yearly = ReadFile(result / "spruce 1991 - 1996.dat");
+    const std::string yearly = read_file(result / "spruce 1991 - 1996.dat");
     EXPECT_EQ(std::count(yearly.begin(), yearly.end(), '\n'), 7 + 6);
 
     // Both tables byte for byte as kept beside this test.
     for (const char* table : {"spruce rate 1991 - 1996.dat", "spruce 1991 - 1996.dat"}) {
         SCOPED_TRACE(table);
         ASSERT_TRUE(fs::exists(kExpected / table));
-        EXPECT_EQ(FirstDifference(ReadFile(kExpected / table), ReadFile(result / table)), "");
+        EXPECT_EQ(FirstDifference(read_file(kExpected / table), read_file(result / table)), "");
     }
 }
 

@@ -22,7 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using console_test::ReadFile;
+using tolvik::testing::read_file;
 using namespace std::string_literals;
 
 const fs::path kSite = fs::path(TOLVIK_SOURCE_DIR) / "examples" / "site";
@@ -46,11 +46,11 @@ std::string Utf16(const std::string& text) {
     return out;
 }
 
-void ToUtf16(const fs::path& file) { WriteFile(file, Utf16(ReadFile(file))); }
+void ToUtf16(const fs::path& file) { WriteFile(file, Utf16(read_file(file))); }
 
 // Replaces line `n` (from 1) of a file whose lines end with CR LF.
 void SetLine(const fs::path& file, int n, const std::string& line) {
-    std::string text = ReadFile(file);
+    std::string text = read_file(file);
     std::size_t start = 0;
     for (int i = 1; i < n; ++i) start = text.find("\r\n", start) + 2;
     text.replace(start, text.find("\r\n", start) - start, line);
@@ -61,7 +61,7 @@ void SetLine(const fs::path& file, int n, const std::string& line) {
 std::map<std::string, std::string> Files(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        if (e.is_regular_file()) files[e.path().lexically_relative(folder).generic_string()] = ReadFile(e.path());
+        if (e.is_regular_file()) files[e.path().lexically_relative(folder).generic_string()] = read_file(e.path());
     }
     return files;
 }
@@ -87,7 +87,7 @@ protected:
         return r;
     }
 
-    console_test::TempFolder temp_;
+    tolvik::testing::TempFolder temp_;
 };
 
 TEST_F(ExampleInputs, UnsafeInputsEndTheRunWithOneReportAndLeaveEveryInputAlone) {
@@ -184,19 +184,19 @@ TEST_F(ExampleInputs, UnsafeInputsEndTheRunWithOneReportAndLeaveEveryInputAlone)
         // Every input byte for byte as it was (tables of the earlier run aside).
         for (const auto& [name, text] : before) {
             if (c.earlier_run && (name == kDaily || name == kYearly)) continue;
-            EXPECT_TRUE(fs::is_regular_file(at(name)) && ReadFile(at(name)) == text) << name << " changed";
+            EXPECT_TRUE(fs::is_regular_file(at(name)) && read_file(at(name)) == text) << name << " changed";
         }
         // No table that looks like a result: no yearly table other than an
         // input, and a daily table only from a run that got amid its years.
         for (const std::string& table : {kDaily, kYearly}) {
             if (before.count(table) && !c.earlier_run) continue;
             if (table == kDaily && c.earlier_run) {
-                const std::string daily = ReadFile(at(table));
+                const std::string daily = read_file(at(table));
                 EXPECT_NE(daily.find("\r\n1993 365"), std::string::npos);
                 EXPECT_EQ(daily.find("\r\n1994 "), std::string::npos);
                 continue;
             }
-            EXPECT_TRUE(!fs::exists(at(table)) || ReadFile(at(table)).empty()) << table;
+            EXPECT_TRUE(!fs::exists(at(table)) || read_file(at(table)).empty()) << table;
         }
     }
 }
@@ -207,8 +207,8 @@ TEST_F(ExampleInputs, UnreadableClimateFileIsPassedOverLikeAMissingOne) {
     const fs::path file = at("climate/spruce1993.cli");
     fs::remove(file);
     ASSERT_EQ(Run().exit_code, 0);
-    const std::string daily = ReadFile(at(kDaily));
-    const std::string yearly = ReadFile(at(kYearly));
+    const std::string daily = read_file(at(kDaily));
+    const std::string yearly = read_file(at(kYearly));
     ASSERT_NE(yearly.find("\r\n  1994 "), std::string::npos);
     ASSERT_EQ(yearly.find("\r\n  1993 "), std::string::npos);
 
@@ -216,7 +216,7 @@ TEST_F(ExampleInputs, UnreadableClimateFileIsPassedOverLikeAMissingOne) {
         const char* what;
         std::function<void()> make;
     };
-    const std::string text = ReadFile(kSite / "climate/spruce1993.cli");
+    const std::string text = read_file(kSite / "climate/spruce1993.cli");
     const Case cases[] = {
         {"saved as UTF-16", [&] { WriteFile(file, Utf16(text)); }},
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); }},
@@ -230,8 +230,8 @@ TEST_F(ExampleInputs, UnreadableClimateFileIsPassedOverLikeAMissingOne) {
         const console_test::Result r = Run();
         EXPECT_EQ(r.out, "simultaions\r\n");
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(ReadFile(at(kDaily)), daily);
-        EXPECT_EQ(ReadFile(at(kYearly)), yearly);
+        EXPECT_EQ(read_file(at(kDaily)), daily);
+        EXPECT_EQ(read_file(at(kYearly)), yearly);
     }
 }
 

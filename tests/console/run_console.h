@@ -1,5 +1,6 @@
 // Runs the built tolvik_console in a working folder and collects what it
-// wrote to standard output and standard error and its exit code.
+// wrote to standard output and standard error and its exit code. Folders and
+// files of the tests are tests/model/run_fixture.h's.
 #pragma once
 
 #include <fcntl.h>
@@ -8,10 +9,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/model/run_fixture.h"
 
 namespace console_test {
 
@@ -20,13 +21,6 @@ struct Result {
     std::string err;
     int exit_code = -1; // -1: ended by a signal
 };
-
-inline std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs `exe` with `args` in `folder`. Standard output goes to `stdout_path`
 // when given (such as /dev/full), else to a file that is read back. A run
@@ -62,30 +56,11 @@ inline Result Run(const std::string& exe, const std::filesystem::path& folder, c
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    if (stdout_path.empty()) result.out = ReadFile(out_file);
-    result.err = ReadFile(err_file);
+    if (stdout_path.empty()) result.out = tolvik::testing::read_file(out_file);
+    result.err = tolvik::testing::read_file(err_file);
     std::filesystem::remove(out_file);
     std::filesystem::remove(err_file);
     return result;
 }
-
-// A fresh folder under the system's temporary folder, removed at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolvik-console-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 } // namespace console_test

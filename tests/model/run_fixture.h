@@ -32,6 +32,8 @@ public:
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
     const fs::path& path() const { return path_; }
     std::string str() const { return path_.string() + "/"; }
 

@@ -206,8 +206,8 @@ TEST(StatLabels, DesktopRunsShowLabelsAndKeepPreviousValues) {
     const REAL100 model = series({1.2, 0.8, 1.0, 0.9, 1.1});
     const REAL100 crn = series({1.1, 0.9, 1.05, 0.95, 1.0});
 
-    CORRELATION(s, d, 5, model, crn);
-    SYNCHRONICITY(s, d, 5, model, crn);
+    ShowCorrelation(s, d, CorrelationValues(5, model, crn));
+    ShowSynchronicity(s, d, SynchronicityValues(5, model, crn));
     ASSERT_EQ(d.calls, (std::vector<std::string>{"Label1", "Label3", "Label2"}));
     const CorrelationResult c = CorrelationValues(5, model, crn);
     EXPECT_EQ(s.C_COEF, c.r.value);
@@ -224,15 +224,15 @@ TEST(StatLabels, DesktopRunsShowLabelsAndKeepPreviousValues) {
     EXPECT_EQ(s.OLD_RMSE, s.RMSE_COEF);
 
     // The same run again: all black.
-    CORRELATION(s, d, 5, model, crn);
-    SYNCHRONICITY(s, d, 5, model, crn);
+    ShowCorrelation(s, d, CorrelationValues(5, model, crn));
+    ShowSynchronicity(s, d, SynchronicityValues(5, model, crn));
     for (int l = 1; l <= 3; ++l) EXPECT_EQ(d.last_label(l)->colour, clBlack) << l;
 
     // A one-year run: R and Glk undefined, shown as black "n/a", the previous
     // values stay for the next comparison; RMSE is defined.
     const double old_coef = s.OLD_COEF, old_synch = s.OLD_SYNCH;
-    CORRELATION(s, d, 1, model, crn);
-    SYNCHRONICITY(s, d, 1, model, crn);
+    ShowCorrelation(s, d, CorrelationValues(1, model, crn));
+    ShowSynchronicity(s, d, SynchronicityValues(1, model, crn));
     EXPECT_EQ(d.last_label(1)->caption, "n/a");
     EXPECT_EQ(d.last_label(1)->colour, clBlack);
     EXPECT_EQ(d.last_label(2)->caption, "n/a");

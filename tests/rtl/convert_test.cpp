@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "rtl/convert.h"
 #include "rtl/errors.h"
@@ -271,6 +272,22 @@ TEST(FormatInt, DigitsSignAndWidth) {
     EXPECT_EQ(rtl::FormatInt(INT64_MIN), "-9223372036854775808");
     EXPECT_EQ(rtl::IntToStr(-42), "-42");
     EXPECT_EQ(rtl::IntToStr(2147483647), "2147483647");
+}
+
+TEST(RoundHalfEven, NearestWholeNumberTiesToEven) {
+    const std::pair<double, int32_t> cases[] = {
+        {7.5, 8},   {8.5, 8},    {7.4, 7},     {7.6, 8},   {-0.5, 0},  {-1.5, -2}, {-2.5, -2},
+        {-7.6, -8}, {0.0, 0},    {-0.0, 0},    {3, 3},     {0.49999999999999994, 0},
+        {1105.0, 1105},           {552.5, 552}, {2147483647.0, INT32_MAX},
+        {2147483647.4, INT32_MAX}, {-2147483648.0, INT32_MIN}, {-2147483648.5, INT32_MIN},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(rtl::RoundHalfEven(value), expected) << value;
+}
+
+TEST(RoundHalfEven, NoThirtyTwoBitResultIsAnInvalidOperation) {
+    for (double v : {2147483647.5, 2147483648.0, -2147483648.6, -2147483649.0, 1e300, -1e300, HUGE_VAL, -HUGE_VAL,
+                     std::nan("")})
+        EXPECT_THROW(rtl::RoundHalfEven(v), rtl::EInvalidOp) << v;
 }
 
 // ---- general format -------------------------------------------------------

@@ -17,28 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(FileNames, BothSeparatorsSplitAName) {
-    struct Case {
-        const char* name;
-        const char* path;
-        const char* file;
-    };
-    const Case cases[] = {
-        {"/data/clim/birch1990.cli", "/data/clim/", "birch1990.cli"},
-        {"D:\\clim\\birch1990.cli", "D:\\clim\\", "birch1990.cli"},
-        {"clim\\sub/birch1990.cli", "clim\\sub/", "birch1990.cli"},
-        {"clim/sub\\birch1990.cli", "clim/sub\\", "birch1990.cli"},
-        {"birch1990.cli", "", "birch1990.cli"},
-        {"folder/", "folder/", ""},
-        {"", "", ""},
-        {"/", "/", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(rtl::ExtractFilePath(c.name), c.path) << c.name;
-        EXPECT_EQ(rtl::ExtractFileName(c.name), c.file) << c.name;
-    }
-}
-
 TEST(Folders, ForceDirectoriesAndReadableFiles) {
     char tmpl[] = "/tmp/tolvik_files_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/convert.h"
 #include "rtl/errors.h"
 #include "rtl/textfile.h"
 
@@ -70,15 +71,15 @@ TEST_F(TextFileTest, WritesFieldsWithCrLfLineEnds) {
     rtl::TextFile f;
     f.Assign(path("out.dat"));
     f.Rewrite();
-    f.WriteInt(1990, 4);
-    f.WriteInt(5, 4);
+    f.Write(rtl::FormatInt(1990, 4));
+    f.Write(rtl::FormatInt(5, 4));
     f.Write(" ");
-    f.WriteReal(-12.345, 8, 2);
-    f.WriteReal(0.125, 8, 2);
-    f.WriteReal(2.5, 6, 0);
+    f.Write(rtl::FormatReal(-12.345, 8, 2));
+    f.Write(rtl::FormatReal(0.125, 8, 2));
+    f.Write(rtl::FormatReal(2.5, 6, 0));
     f.Write("    temp");
     f.WriteLn();
-    f.WriteInt(-3);
+    f.Write(rtl::FormatInt(-3));
     f.WriteLn();
     f.Close();
     EXPECT_EQ(slurp(path("out.dat")), "1990   5   -12.35    0.13     3    temp\r\n-3\r\n");
@@ -106,8 +107,8 @@ TEST_F(TextFileTest, LargeTableIsWrittenCompletely) {
     f.Rewrite();
     std::string expected;
     for (int i = 0; i < 40000; ++i) {
-        f.WriteInt(i, 6);
-        f.WriteReal(i / 8.0, 12, 3);
+        f.Write(rtl::FormatInt(i, 6));
+        f.Write(rtl::FormatReal(i / 8.0, 12, 3));
         f.WriteLn();
         std::string n = std::to_string(i);
         std::string r = std::to_string(i / 8) + "." + std::string("000125250375500625750875")
@@ -288,7 +289,7 @@ TEST_F(TextFileTest, StdOutWritesCrLf) {
         auto& o = rtl::TextFile::StdOut();
         o.Write("simultaions");
         o.WriteLn();
-        o.WriteReal(1.5, 5, 1);
+        o.Write(rtl::FormatReal(1.5, 5, 1));
         o.WriteLn();
     });
     EXPECT_EQ(out, "simultaions\r\n  1.5\r\n");
@@ -316,7 +317,7 @@ TEST_F(TextFileTest, RecordedErrorSilencesEveryTextFileUntilTaken) {
         b.ReadLn();
         EXPECT_TRUE(b.Eof());
         w.Write("during");
-        w.WriteReal(1.0, 5, 1);
+        w.Write(rtl::FormatReal(1.0, 5, 1));
         w.WriteLn();
         rtl::TextFile::StdOut().Write("silenced");
         rtl::TextFile::StdOut().WriteLn();
@@ -419,7 +420,7 @@ TEST_F(TextFileTest, ErrorCodesOfFileOperations) {
         {"read output", [&](rtl::TextFile& f) { f.Assign(path("o.txt")); f.Rewrite(); f.ReadReal(); }, 104},
         {"readstr output", [&](rtl::TextFile& f) { f.Assign(path("o.txt")); f.Rewrite(); f.ReadStr(); }, 104},
         {"eof output", [&](rtl::TextFile& f) { f.Assign(path("o.txt")); f.Rewrite(); f.Eof(); }, 104},
-        {"write input", [&](rtl::TextFile& f) { f.Assign(in); f.Reset(); f.WriteInt(1); }, 105},
+        {"write input", [&](rtl::TextFile& f) { f.Assign(in); f.Reset(); f.Write(rtl::FormatInt(1)); }, 105},
         {"writeln input", [&](rtl::TextFile& f) { f.Assign(in); f.Reset(); f.WriteLn(); }, 105},
         {"close twice", [&](rtl::TextFile& f) { f.Assign(in); f.Reset(); f.Close(); f.Close(); }, 103},
     };
@@ -485,7 +486,7 @@ TEST_F(TextFileTest, DiskFullIsReported) {
         f.Rewrite();
         int code = code_of([&] {
             for (int i = 0; i < 100000; ++i) {
-                f.WriteReal(i, 10, 2);
+                f.Write(rtl::FormatReal(i, 10, 2));
                 f.WriteLn();
             }
         });

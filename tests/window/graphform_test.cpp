@@ -15,6 +15,7 @@
 #include "model/statistics.h"
 #include "window/charts.h"
 #include "window/graphform.h"
+#include "fake_dialogs.h"
 #include "pixel_probes.h"
 
 using namespace tolvik;
@@ -22,17 +23,7 @@ using namespace tolvik::charts;
 
 namespace {
 
-class RecordingDialogs : public Dialogs {
-public:
-    struct Box { QString text, caption; };
-    std::vector<Box> boxes;
-    void MessageBox(QWidget*, const QString& text, const QString& caption) override {
-        boxes.push_back({text, caption});
-    }
-    void ShowError(QWidget*, const QString&) override {}
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-};
+using tolvik::testing::FakeDialogs;
 
 REAL100 Series(std::initializer_list<double> v) {
     REAL100 a;
@@ -47,17 +38,10 @@ INTEGER100 Years(int first, int n) {
     return y;
 }
 
-bool AnyOf(const QImage& img, QColor c, int l, int t, int r, int b) {
-    for (int y = std::max(t, 0); y <= std::min(b, img.height() - 1); ++y)
-        for (int x = std::max(l, 0); x <= std::min(r, img.width() - 1); ++x)
-            if (img.pixelColor(x, y) == c) return true;
-    return false;
-}
-
 class GraphformTest : public ::testing::Test {
 protected:
     ModelState state;
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TGraphform form{state, dialogs};
 
     // Geometry of the index chart as drawn now.
@@ -91,7 +75,7 @@ TEST_F(GraphformTest, WindowControlsAndShowing) {
     EXPECT_TRUE(form.Picture(2).isNull());
 
     // A release before any run: only shows the empty window.
-    form.DELGRAF();
+    form.DELGRAF(state.NUM, state.ANOTHER_GR_MIDDLE);
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.Picture(1).isNull());
     EXPECT_EQ(state.KURS_OLD, REAL100{});
@@ -251,7 +235,7 @@ TEST_F(GraphformTest, NoYearClearsTheChartAndOneYearIsOnePoint) {
     EXPECT_EQ(form.Picture(1), hundred);
     state.KURS_OLD = Series({0.9, 0.9});
     state.KURS_OLDER = REAL100{};
-    form.DELGRAF(1000, Years(1990, 100), full_model, full_chron);
+    form.DELGRAF(1000, full_model);
     EXPECT_EQ(state.KURS_OLD, full_model);
     EXPECT_EQ(state.KURS_OLDER, Series({0.9, 0.9}));
     // The new index equals the previous curve, which gives way to the one
@@ -347,7 +331,7 @@ TEST_F(GraphformTest, CurveHistoryOverReleases) {
     for (const auto& sc : scenarios) {
         SCOPED_TRACE(sc.name);
         ModelState s;
-        RecordingDialogs d;
+        FakeDialogs d;
         TGraphform f(s, d);
         s.NUM = N;
         s.YEARS_ARRAY = Years(1981, N);
@@ -360,7 +344,7 @@ TEST_F(GraphformTest, CurveHistoryOverReleases) {
         const REAL100* greens[] = {&sc.green1, &sc.green2, &sc.green3};
         for (int r = 0; r < 3; ++r) {
             SCOPED_TRACE(r + 1);
-            f.DELGRAF();
+            f.DELGRAF(s.NUM, s.ANOTHER_GR_MIDDLE);
             f.DELGRAF_RATE();
             s.ANOTHER_GR_MIDDLE = *indices[r];  // the rerun
             f.GRAF(s.NUM, s.YEARS_ARRAY, s.ANOTHER_GR_MIDDLE, s.GR_INI);
@@ -377,8 +361,8 @@ TEST_F(GraphformTest, CurveHistoryOverReleases) {
 
 TEST_F(GraphformTest, NewCalculationKeepsTheHistory) {
     const REAL100 A = Series({1.0, 1.1}), B = Series({1.2, 0.9}), chron = Series({1.0, 1.0});
-    form.DELGRAF(2, Years(2000, 2), A, chron);
-    form.DELGRAF(2, Years(2000, 2), B, chron);
+    form.DELGRAF(2, A);
+    form.DELGRAF(2, B);
     EXPECT_EQ(state.KURS_OLDER, A);
     EXPECT_EQ(state.KURS_OLD, B);
     form.GRAF(2, Years(2000, 2), A, chron);
@@ -387,7 +371,7 @@ TEST_F(GraphformTest, NewCalculationKeepsTheHistory) {
     EXPECT_EQ(state.KURS_OLD, B);
     // A longer rerun: the extra years come from what the history held there.
     state.KURS_OLD[3] = 0.7;
-    form.DELGRAF(2, Years(2000, 2), A, chron);
+    form.DELGRAF(2, A);
     EXPECT_EQ(state.KURS_OLD[3], 0.7);
     EXPECT_EQ(state.KURS_OLDER[3], 0.0);
 }
@@ -419,7 +403,7 @@ TEST_F(GraphformTest, GrowthRateChartPixels) {
 
 TEST_F(GraphformTest, StatisticsLabelsTextAndColour) {
     form.SetStatLabel(1, std::string("0.911"), clGreen);
-    form.SetStatLabel(2, QString("75%"), clRed);
+    form.SetStatLabel(2, std::string("75%"), clRed);
     form.SetStatLabel(3, std::string("1.658"), clBlack);
     form.SetStatLabel(4, std::string("ignored"), clRed);
     const struct { int n; const char* text; Colour colour; } want[] = {
@@ -439,8 +423,8 @@ TEST_F(GraphformTest, StatisticsLabelsTextAndColour) {
 TEST_F(GraphformTest, StatisticsOfARunAndOfAnEqualRerun) {
     const REAL100 model = Series({1, 2, 1, 2}), chron = Series({1, 3, 0, 5});
     state.OLD_COEF = state.OLD_SYNCH = state.OLD_RMSE = 0;
-    CORRELATION(state, form, 4, model, chron);
-    SYNCHRONICITY(state, form, 4, model, chron);
+    ShowCorrelation(state, form, CorrelationValues(4, model, chron));
+    ShowSynchronicity(state, form, SynchronicityValues(4, model, chron));
     // The texts are the model's; R = 0.9113..., RMSE = 1.6583...
     const CorrelationResult c = CorrelationValues(4, model, chron);
     const std::string glk = StatLabelText(SynchronicityValues(4, model, chron)) + "%";
@@ -452,8 +436,8 @@ TEST_F(GraphformTest, StatisticsOfARunAndOfAnEqualRerun) {
     EXPECT_EQ(colour(1), kGreen);
     EXPECT_EQ(colour(2), kGreen);
     EXPECT_EQ(colour(3), QColor(255, 0, 0));  // RMSE above 0: worse
-    CORRELATION(state, form, 4, model, chron);
-    SYNCHRONICITY(state, form, 4, model, chron);
+    ShowCorrelation(state, form, CorrelationValues(4, model, chron));
+    ShowSynchronicity(state, form, SynchronicityValues(4, model, chron));
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(colour(n), kBlack) << n;
     EXPECT_EQ(form.StatLabel(1)->text(), "0.911");
     EXPECT_EQ(form.StatLabel(2)->text().toStdString(), glk);

@@ -26,39 +26,14 @@
 #include "window/graphform.h"
 #include "window/mainform.h"
 #include "window/sliders.h"
+#include "fake_dialogs.h"
 
 using namespace tolvik;
 namespace tf = tolvik::testing;
 
 namespace {
 
-struct FakeDialogs : Dialogs {
-    struct Box {
-        QString text, caption;
-        QWidget* parent;
-    };
-    std::vector<Box> boxes;
-    std::vector<QString> errors;
-    std::vector<QWidget*> error_parents;
-    std::vector<QString> open_filters, save_titles;
-    QString open_answer;
-
-    void MessageBox(QWidget* parent, const QString& text, const QString& caption) override {
-        boxes.push_back({text, caption, parent});
-    }
-    void ShowError(QWidget* parent, const QString& message) override {
-        errors.push_back(message);
-        error_parents.push_back(parent);
-    }
-    QString OpenFile(QWidget*, const QString&, const QString& filter, const QString&, const QString&) override {
-        open_filters.push_back(filter);
-        return open_answer;
-    }
-    QString SaveFile(QWidget*, const QString& title, const QString&, const QString&, const QString&) override {
-        save_titles.push_back(title);
-        return {}; // cancelled
-    }
-};
+using tf::FakeDialogs;
 
 struct BarStart {
     int bar, min, max, start, label;
@@ -90,14 +65,14 @@ const BarStart kStarts[22] = {
 };
 
 bool AnyFlag(const ModelState& s) {
-    for (int bar : kSliderBars)
-        if (SliderFlag(s, bar)) return true;
+    for (const TunedParameter& t : kTunedParameters)
+        if (s.*t.flag) return true;
     return false;
 }
 
 std::vector<int> Positions(const TMainform& w) {
     std::vector<int> out;
-    for (int bar : kSliderBars) out.push_back(w.Position(bar));
+    for (const TunedParameter& t : kTunedParameters) out.push_back(w.Position(t.bar));
     return out;
 }
 
@@ -153,7 +128,7 @@ TEST_F(MainformTest, WindowAsBuilt) {
     EXPECT_EQ(form.Button7->geometry(), QRect(493, 48, 155, 77));
     EXPECT_EQ(form.Edit1->geometry(), QRect(20, 40, 181, 23));
     EXPECT_EQ(form.Memo1->geometry(), QRect(329, 301, 551, 250));
-    EXPECT_EQ(form.Memo1->Lines().size(), 11);
+    EXPECT_EQ(form.Memo1->toPlainText().split('\n').size(), 11);
     EXPECT_EQ(form.Label1->Caption(), "File of Paramteres (e.g. grrt50.par)");
 
     // Tab order of the page "Open Data".
@@ -170,8 +145,8 @@ TEST_F(MainformTest, WindowAsBuilt) {
     for (const BarStart& b : kStarts) {
         tk::TTrackBar* bar = form.Bar(b.bar);
         ASSERT_NE(bar, nullptr) << b.bar;
-        EXPECT_EQ(bar->Min(), b.min) << b.bar;
-        EXPECT_EQ(bar->Max(), b.max) << b.bar;
+        EXPECT_EQ(bar->minimum(), b.min) << b.bar;
+        EXPECT_EQ(bar->maximum(), b.max) << b.bar;
         EXPECT_EQ(bar->Position(), b.start) << b.bar;
         EXPECT_EQ(bar->height(), 25);
         EXPECT_EQ(form.CaptionLabel(b.bar)->Caption(), QString::fromUtf8(b.caption)) << b.bar;
@@ -259,23 +234,23 @@ TEST_F(MainformTest, EveryControlAtItsPlace) {
 TEST_F(MainformTest, CaptionsStayClearOfTheirNeighboursAndTheNoticeShowsInFull) {
     Fill(par, cli, crn, "60.5", "1992");
     form.Button7Click(); // uncovers the page
-    for (int bar : kSliderBars) {
+    for (const TunedParameter& t : kTunedParameters) {
         QString longest;
         int widest = -1;
-        for (int p = SliderMin(bar); p <= SliderMax(bar); ++p) {
+        for (int p = t.min; p <= t.max; ++p) {
+            // The caption with the position's value also in the parentheses.
             ModelState probe;
-            const double v = SliderValue(bar, p);
-            for (const TunedParameter& t : kTunedParameters) probe.*t.previous = v;
-            ASSERT_EQ(SliderPrevValue(probe, bar), v);
-            const QString caption = SliderCaption(probe, bar, p);
-            const int w = form.CaptionLabel(bar)->fontMetrics().horizontalAdvance(caption);
+            probe.*t.previous = BarValue(t, p);
+            const QString caption = SliderCaption(probe, t.bar, p);
+            const int w = form.CaptionLabel(t.bar)->fontMetrics().horizontalAdvance(caption);
             if (w > widest) widest = w, longest = caption;
         }
-        form.SetCaption(bar, longest);
+        form.SetCaption(t.bar, longest);
     }
-    form.SetStatus(SliderStatusText(20));
+    form.SetStatus(QString::fromUtf8(TunedParameterOfBar(20).status));
     std::vector<QWidget*> page2;
-    for (int bar : kSliderBars) page2.push_back(form.Bar(bar)), page2.push_back(form.CaptionLabel(bar));
+    for (const TunedParameter& t : kTunedParameters)
+        page2.push_back(form.Bar(t.bar)), page2.push_back(form.CaptionLabel(t.bar));
     page2.push_back(form.Label4);
     std::vector<QWidget*> page1 = {form.Label1, form.Label2, form.Label5, form.Label7, form.Label8,
                                    form.Edit1,  form.Edit2,  form.Edit5,  form.Edit7,  form.Edit8,
@@ -291,7 +266,8 @@ TEST_F(MainformTest, CaptionsStayClearOfTheirNeighboursAndTheNoticeShowsInFull) 
                     << b->metaObject()->className() << " " << b->property("text").toString().toStdString();
             }
     // Every caption of the second page stays inside the page's width.
-    for (int bar : kSliderBars) EXPECT_LE(form.CaptionLabel(bar)->geometry().right(), 1074) << "bar " << bar;
+    for (const TunedParameter& t : kTunedParameters)
+        EXPECT_LE(form.CaptionLabel(t.bar)->geometry().right(), 1074) << "bar " << t.bar;
 
     form.show();
     QApplication::processEvents();
@@ -384,9 +360,9 @@ TEST_F(MainformTest, BrowseFillsItsFieldOnlyWhenAFileIsChosen) {
         dialogs.open_answer = "/data/sites/birch1990.cli";
         c.button->Click();
         EXPECT_EQ(c.field->Text(), "/data/sites/birch1990.cli");
-        ASSERT_EQ(dialogs.open_filters.size(), 2u);
-        EXPECT_EQ(dialogs.open_filters[0], c.filter);
-        dialogs.open_filters.clear();
+        ASSERT_EQ(dialogs.open_dialogs.size(), 2u);
+        EXPECT_EQ(dialogs.open_dialogs[0].filter, c.filter);
+        dialogs.open_dialogs.clear();
     }
     EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -398,8 +374,8 @@ TEST_F(MainformTest, AllFieldsEmptyRunsNothingButUncoversThePage) {
         state.OLD_COEF = 0.5;
         state.OLD_SYNCH = 60;
         state.OLD_RMSE = 0.2;
-        form.CheckBox1->SetChecked(soil);
-        form.CheckBox2->SetChecked(true);
+        form.CheckBox1->setChecked(soil);
+        form.CheckBox2->setChecked(true);
         const std::vector<int> before = Positions(form);
         form.Button7->Click();
         EXPECT_EQ(state.K1, soil ? 1 : 0);
@@ -419,7 +395,7 @@ TEST_F(MainformTest, AllFieldsEmptyRunsNothingButUncoversThePage) {
         EXPECT_TRUE(dialogs.boxes.empty());
     }
     // Clearing the box later sets K1 to 0 but covers nothing again.
-    form.CheckBox1->SetChecked(false);
+    form.CheckBox1->setChecked(false);
     form.Button7->Click();
     EXPECT_EQ(state.K1, 0);
     EXPECT_FALSE(form.Panel1->Covering());
@@ -615,13 +591,13 @@ TEST_F(MainformTest, CalculationMovesEveryBarToTheValueInForce) {
         ASSERT_TRUE(quiet.errors.empty()) << quiet.errors[0].toStdString();
         EXPECT_EQ(fresh.completed_runs, 1);
         for (auto [bar, pos] : c.positions) EXPECT_EQ(w.Position(bar), pos) << "bar " << bar;
-        for (int bar : c.flagged) EXPECT_TRUE(SliderFlag(fresh, bar)) << "bar " << bar;
-        for (int bar : c.clear) EXPECT_FALSE(SliderFlag(fresh, bar)) << "bar " << bar;
+        for (int bar : c.flagged) EXPECT_TRUE(fresh.*TunedParameterOfBar(bar).flag) << "bar " << bar;
+        for (int bar : c.clear) EXPECT_FALSE(fresh.*TunedParameterOfBar(bar).flag) << "bar " << bar;
         // Every bar stands where its value in force puts it (clamped).
-        for (int bar : kSliderBars) {
-            const int expected = std::clamp(SyncPosition(bar, SliderStateValue(fresh, bar)), SliderMin(bar), SliderMax(bar));
-            if (bar >= 2 && bar <= 4) continue; // raised above their neighbours
-            EXPECT_EQ(w.Position(bar), expected) << "bar " << bar;
+        for (const TunedParameter& t : kTunedParameters) {
+            const int expected = std::clamp(BarPosition(t, fresh.*t.value), t.min, t.max);
+            if (t.bar >= 2 && t.bar <= 4) continue; // raised above their neighbours
+            EXPECT_EQ(w.Position(t.bar), expected) << "bar " << t.bar;
         }
     }
 }
@@ -664,7 +640,7 @@ TEST_F(MainformTest, SecondCalculationColoursTheStatisticsAgainstZero) {
 
 TEST_F(MainformTest, ClearAllEmptiesTheFieldsOnly) {
     FillSite();
-    form.CheckBox1->SetChecked(true);
+    form.CheckBox1->setChecked(true);
     form.Button7->Click();
     ASSERT_TRUE(dialogs.errors.empty());
     const std::vector<int> positions = Positions(form);
@@ -720,8 +696,8 @@ TEST_F(MainformTest, SaveResultAsksForTheTargetAndCloseEndsTheWindow) {
     form.Button7->Click();
     ASSERT_TRUE(dialogs.errors.empty());
     form.Button8->Click();
-    ASSERT_EQ(dialogs.save_titles.size(), 1u);
-    EXPECT_EQ(dialogs.save_titles[0], "Save Grrt file as");
+    ASSERT_EQ(dialogs.save_dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.save_dialogs[0].title, "Save Grrt file as");
 
     // CLOSE ends the message loop although the chart window is open.
     EXPECT_TRUE(graph.isVisible()); // shown by the run's charts
@@ -856,7 +832,7 @@ TEST_F(MainformTest, TheReadmesExampleRunShowsWhatTheReadmeSays) {
     for (tk::TCheckBox* box : {form.CheckBox1, form.CheckBox2}) {
         const std::string state_given = given(box->text());
         ASSERT_TRUE(state_given == "clear" || state_given == "ticked") << state_given;
-        box->SetChecked(state_given == "ticked");
+        box->setChecked(state_given == "ticked");
     }
     EXPECT_EQ(form.Edit7->Text(), "62.5");
     EXPECT_EQ(form.Edit8->Text(), "1996");

@@ -30,35 +30,12 @@
 #include "window/graphform.h"
 #include "window/mainform.h"
 #include "window/sliders.h"
+#include "fake_dialogs.h"
 
 namespace {
 
 using tolvik::ModelState;
-
-// Answers the save dialog with a preset name and records every box.
-struct FakeDialogs : tolvik::Dialogs {
-    QString answer;
-    int save_calls = 0;
-    QString title, filter, ext;
-    std::vector<std::pair<QString, QString>> boxes; // text, caption
-    std::vector<QString> errors;
-
-    void MessageBox(QWidget*, const QString& text, const QString& caption) override {
-        boxes.emplace_back(text, caption);
-    }
-    void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
-        ADD_FAILURE() << "SAVE RESULT opened an open dialog";
-        return {};
-    }
-    QString SaveFile(QWidget*, const QString& t, const QString& f, const QString& e, const QString&) override {
-        ++save_calls;
-        title = t;
-        filter = f;
-        ext = e;
-        return answer;
-    }
-};
+using tolvik::testing::FakeDialogs;
 
 std::string ReadBytes(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -325,20 +302,23 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         (void)rtl::IOResult();
     }
-    void TearDown() override { EXPECT_EQ(rtl::IOResult(), 0) << "an input/output error was left recorded"; }
+    void TearDown() override {
+        EXPECT_EQ(rtl::IOResult(), 0) << "an input/output error was left recorded";
+        EXPECT_TRUE(dialogs_.open_dialogs.empty()) << "SAVE RESULT opened an open dialog";
+    }
 
     std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
 
     // Runs the handler with the dialog answering `target`.
     void Save(ModelState& s, const std::string& target, const std::string& source) {
-        dialogs_.answer = Q(target);
+        dialogs_.save_answer = Q(target);
         tolvik::SaveResult(s, dialogs_, nullptr, source);
     }
     void ExpectConfirmed(const std::string& target) {
         EXPECT_TRUE(dialogs_.errors.empty());
         ASSERT_EQ(dialogs_.boxes.size(), 1u);
-        EXPECT_EQ(dialogs_.boxes[0].first, Q("Changing in parameters is saved in" + target));
-        EXPECT_EQ(dialogs_.boxes[0].second, QString("Attention"));
+        EXPECT_EQ(dialogs_.boxes[0].text, Q("Changing in parameters is saved in" + target));
+        EXPECT_EQ(dialogs_.boxes[0].caption, QString("Attention"));
         dialogs_.boxes.clear();
     }
 
@@ -354,10 +334,10 @@ TEST_F(SaveResultTest, WritesTheLastRunsParametersByteForByte) {
 
     Save(s, target, source);
 
-    EXPECT_EQ(dialogs_.save_calls, 1);
-    EXPECT_EQ(dialogs_.title, QString("Save Grrt file as"));
-    EXPECT_EQ(dialogs_.filter, QString("text file *.par|*.par"));
-    EXPECT_EQ(dialogs_.ext, QString(".par"));
+    ASSERT_EQ(dialogs_.save_dialogs.size(), 1u);
+    EXPECT_EQ(dialogs_.save_dialogs[0].title, QString("Save Grrt file as"));
+    EXPECT_EQ(dialogs_.save_dialogs[0].filter, QString("text file *.par|*.par"));
+    EXPECT_EQ(dialogs_.save_dialogs[0].default_ext, QString(".par"));
     ExpectConfirmed(target);
 
     const std::string bytes = ReadBytes(target);
@@ -373,10 +353,10 @@ TEST_F(SaveResultTest, CancelReadsAndWritesNothing) {
     const std::string target = Path("kept.par");
     WriteBytes(target, "the user's own file\r\n");
 
-    dialogs_.answer = QString();
+    dialogs_.save_answer = QString();
     tolvik::SaveResult(s, dialogs_, nullptr, Path("current.par"));
 
-    EXPECT_EQ(dialogs_.save_calls, 1);
+    EXPECT_EQ(dialogs_.save_dialogs.size(), 1u);
     EXPECT_TRUE(dialogs_.boxes.empty());
     EXPECT_TRUE(dialogs_.errors.empty());
     EXPECT_EQ(ReadBytes(target), "the user's own file\r\n");
@@ -393,10 +373,10 @@ TEST_F(SaveResultTest, BeforeAnyCompletedRunThereIsNothingToSave) {
 
     Save(s, target, target);
 
-    EXPECT_EQ(dialogs_.save_calls, 0);
+    EXPECT_TRUE(dialogs_.save_dialogs.empty());
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
-    EXPECT_EQ(dialogs_.boxes[0].first, QString(tolvik::kNothingToSaveText));
-    EXPECT_EQ(dialogs_.boxes[0].second, QString("Attention"));
+    EXPECT_EQ(dialogs_.boxes[0].text, QString(tolvik::kNothingToSaveText));
+    EXPECT_EQ(dialogs_.boxes[0].caption, QString("Attention"));
     EXPECT_TRUE(dialogs_.errors.empty());
     EXPECT_EQ(ReadBytes(target), before);
 }
@@ -746,7 +726,7 @@ TEST(SaveResultRoundTrip, SavedFileReproducesTheBarsAndTheRun) {
     };
     auto positions = [](const tolvik::TMainform& form) {
         std::vector<int> out;
-        for (int bar : tolvik::kSliderBars) out.push_back(form.Position(bar));
+        for (const tolvik::TunedParameter& t : tolvik::kTunedParameters) out.push_back(form.Position(t.bar));
         return out;
     };
 
@@ -767,11 +747,11 @@ TEST(SaveResultRoundTrip, SavedFileReproducesTheBarsAndTheRun) {
     tolvik::MUP(first, first_graph);
     ASSERT_TRUE(first_dialogs.errors.empty()) << first_dialogs.errors[0].toStdString();
     ASSERT_GE(first.completed_runs, 2);
-    first_dialogs.answer = Q(saved);
+    first_dialogs.save_answer = Q(saved);
     first_form.Button8->Click();
     ASSERT_TRUE(first_dialogs.errors.empty());
     ASSERT_FALSE(first_dialogs.boxes.empty());
-    EXPECT_EQ(first_dialogs.boxes.back().first, Q("Changing in parameters is saved in" + saved));
+    EXPECT_EQ(first_dialogs.boxes.back().text, Q("Changing in parameters is saved in" + saved));
     const std::vector<int> first_positions = positions(first_form);
 
     ModelState second;
@@ -780,11 +760,11 @@ TEST(SaveResultRoundTrip, SavedFileReproducesTheBarsAndTheRun) {
     tolvik::TMainform second_form{second, second_graph, second_dialogs};
     calculate(second_form, saved);
     ASSERT_TRUE(second_dialogs.errors.empty()) << second_dialogs.errors[0].toStdString();
-    ASSERT_TRUE(second_dialogs.boxes.empty()) << second_dialogs.boxes[0].first.toStdString();
+    ASSERT_TRUE(second_dialogs.boxes.empty()) << second_dialogs.boxes[0].text.toStdString();
 
     EXPECT_EQ(positions(second_form), first_positions);
-    for (int bar : tolvik::kSliderBars)
-        EXPECT_EQ(tolvik::SliderStateValue(second, bar), tolvik::SliderStateValue(first, bar)) << "bar " << bar;
+    for (const tolvik::TunedParameter& t : tolvik::kTunedParameters)
+        EXPECT_EQ(second.*t.value, first.*t.value) << "bar " << t.bar;
     EXPECT_EQ(second.P_RES, first.P_RES);
     EXPECT_EQ(second.K_RES, first.K_RES);
     EXPECT_EQ(second.KC_RES, first.KC_RES);
@@ -811,11 +791,13 @@ TEST(SaveResultRoundTrip, SavedFileReproducesTheBarsAndTheRun) {
 }
 
 TEST(SaveResultTexts, BuiltInDescriptionsAreCutTo50Characters) {
-    for (int i = 1; i <= 31; ++i) EXPECT_LE(tolvik::BuiltInPDescription(i).size(), 50u) << "P" << i;
-    for (int i = 1; i <= 20; ++i) EXPECT_LE(tolvik::BuiltInKDescription(i).size(), 50u) << "K" << i;
-    EXPECT_EQ(tolvik::BuiltInKDescription(15), "\t - Period of cell enlargement after last division");
-    EXPECT_EQ(tolvik::BuiltInKDescription(15).size(), 50u);
-    EXPECT_EQ(tolvik::BuiltInPDescription(2).back(), ' ');
+    using tolvik::BuiltInDescription;
+    using tolvik::Vector;
+    for (int i = 1; i <= 31; ++i) EXPECT_LE(BuiltInDescription({Vector::P, i}).size(), 50u) << "P" << i;
+    for (int i = 1; i <= 20; ++i) EXPECT_LE(BuiltInDescription({Vector::K, i}).size(), 50u) << "K" << i;
+    EXPECT_EQ(BuiltInDescription({Vector::K, 15}), "\t - Period of cell enlargement after last division");
+    EXPECT_EQ(BuiltInDescription({Vector::K, 15}).size(), 50u);
+    EXPECT_EQ(BuiltInDescription({Vector::P, 2}).back(), ' ');
 }
 
 } // namespace

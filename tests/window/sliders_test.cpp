@@ -32,12 +32,16 @@
 #include "window/graphform.h"
 #include "window/mainform.h"
 #include "window/sliders.h"
+#include "fake_dialogs.h"
+#include "pixel_probes.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tolvik {
 namespace {
+
+using tolvik::testing::FakeDialogs;
 
 // Behaves as the window's track bars do: setting a position clamps it to
 // the bar's range and, only when it changes, stores it and runs the bar's
@@ -50,7 +54,8 @@ public:
     }
     int Position(int bar) const override { return pos_.at(bar); }
     void SetPosition(int bar, int position) override {
-        const int p = std::min(std::max(position, SliderMin(bar)), SliderMax(bar));
+        const TunedParameter& t = TunedParameterOfBar(bar);
+        const int p = std::clamp(position, t.min, t.max);
         if (p == pos_.at(bar)) return;
         pos_[bar] = p;
         ++changes[bar];
@@ -81,12 +86,12 @@ private:
 // Mapping between positions and values.
 
 TEST(SliderMapping, EveryPositionOfEveryBarComesBackFromItsValue) {
-    for (int bar : kSliderBars) {
-        ASSERT_LE(SliderMin(bar), SliderMax(bar)) << "bar " << bar;
-        for (int p = SliderMin(bar); p <= SliderMax(bar); ++p) {
-            const double v = SliderValue(bar, p);
-            EXPECT_EQ(SyncPosition(bar, v), p) << "bar " << bar << " position " << p << " value "
-                                               << rtl::FloatToStr(v);
+    for (const TunedParameter& t : kTunedParameters) {
+        ASSERT_LE(t.min, t.max) << "bar " << t.bar;
+        for (int p = t.min; p <= t.max; ++p) {
+            const double v = BarValue(t, p);
+            EXPECT_EQ(BarPosition(t, v), p) << "bar " << t.bar << " position " << p << " value "
+                                            << rtl::FloatToStr(v);
         }
     }
 }
@@ -107,15 +112,16 @@ TEST(SliderMapping, RangesAndTheirEndValues) {
         {19, 20, 100, 20, 100},   {20, 1, 50, 50, 2500},      {21, 5, 15, 5, 15},
         {25, 0, 40, 0.6, 1},
     };
-    ASSERT_EQ(std::size(cases), std::size(kSliderBars));
+    ASSERT_EQ(std::size(cases), std::size(kTunedParameters));
     for (const RangeCase& c : cases) {
-        EXPECT_EQ(SliderMin(c.bar), c.min) << "bar " << c.bar;
-        EXPECT_EQ(SliderMax(c.bar), c.max) << "bar " << c.bar;
-        EXPECT_DOUBLE_EQ(SliderValue(c.bar, c.min), c.first) << "bar " << c.bar;
-        EXPECT_DOUBLE_EQ(SliderValue(c.bar, c.max), c.last) << "bar " << c.bar;
+        const TunedParameter& t = TunedParameterOfBar(c.bar);
+        EXPECT_EQ(t.min, c.min) << "bar " << c.bar;
+        EXPECT_EQ(t.max, c.max) << "bar " << c.bar;
+        EXPECT_DOUBLE_EQ(BarValue(t, c.min), c.first) << "bar " << c.bar;
+        EXPECT_DOUBLE_EQ(BarValue(t, c.max), c.last) << "bar " << c.bar;
     }
-    EXPECT_THROW(SliderMin(22), rtl::Exception);
-    EXPECT_THROW(SliderValue(0, 1), rtl::Exception);
+    EXPECT_THROW(TunedParameterOfBar(22), rtl::Exception);
+    EXPECT_THROW(TunedParameterOfBar(0), rtl::Exception);
 }
 
 // Bars whose value is an integer divided by a power of ten give the double
@@ -126,8 +132,9 @@ TEST(SliderMapping, DividedValuesAreTheNearestDoubles) {
     const Divided cases[] = {{5, 1, 1, 2},  {9, 100, 25, 3}, {11, 0, 1, 3},  {13, 1, 1, 2},
                              {6, 40, 1, 0}, {16, 10, 10, 0}, {20, 50, 50, 0}};
     for (const Divided& c : cases) {
-        for (int p = SliderMin(c.bar); p <= SliderMax(c.bar); ++p) {
-            const int64_t n = c.offset + c.step * (p - SliderMin(c.bar));
+        const TunedParameter& t = TunedParameterOfBar(c.bar);
+        for (int p = t.min; p <= t.max; ++p) {
+            const int64_t n = c.offset + c.step * (p - t.min);
             std::string text = std::to_string(n);
             if (c.decimals > 0) {
                 while (static_cast<int>(text.size()) <= c.decimals) text = "0" + text;
@@ -135,7 +142,7 @@ TEST(SliderMapping, DividedValuesAreTheNearestDoubles) {
             }
             double expected = 0;
             ASSERT_TRUE(rtl::ParseRealText(text, expected)) << text;
-            EXPECT_EQ(SliderValue(c.bar, p), expected) << "bar " << c.bar << " position " << p;
+            EXPECT_EQ(BarValue(t, p), expected) << "bar " << c.bar << " position " << p;
         }
     }
 }
@@ -151,8 +158,9 @@ TEST(SliderMapping, ScaledValuesFollowTheirOwnEvaluationOrder) {
         {25, 35, 35 * 0.01 + 0.6},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SliderValue(c.bar, c.position), c.value) << "bar " << c.bar << " position " << c.position;
-    EXPECT_NE(SliderValue(10, 20), 0.775);
+        EXPECT_EQ(BarValue(TunedParameterOfBar(c.bar), c.position), c.value)
+            << "bar " << c.bar << " position " << c.position;
+    EXPECT_NE(BarValue(TunedParameterOfBar(10), 20), 0.775);
 }
 
 TEST(SliderMapping, CalculationPutsTheExampleValuesWhereTheyBelong) {
@@ -166,16 +174,17 @@ TEST(SliderMapping, CalculationPutsTheExampleValuesWhereTheyBelong) {
         {11, 0.001, 1},   {25, 0.6, 0},  {6, -1e300, INT_MIN},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SyncPosition(c.bar, c.value), c.position) << "bar " << c.bar << " value " << c.value;
+        EXPECT_EQ(BarPosition(TunedParameterOfBar(c.bar), c.value), c.position)
+            << "bar " << c.bar << " value " << c.value;
 }
 
 TEST(SliderMapping, ValuesBeyondThe32BitRangeSaturate) {
-    for (int bar : kSliderBars) {
-        EXPECT_EQ(SyncPosition(bar, 1e300), INT_MAX) << "bar " << bar;
-        EXPECT_EQ(SyncPosition(bar, -1e300), INT_MIN) << "bar " << bar;
+    for (const TunedParameter& t : kTunedParameters) {
+        EXPECT_EQ(BarPosition(t, 1e300), INT_MAX) << "bar " << t.bar;
+        EXPECT_EQ(BarPosition(t, -1e300), INT_MIN) << "bar " << t.bar;
     }
-    EXPECT_EQ(SyncPosition(10, 3e9), INT_MAX); // the added 1 cannot wrap
-    EXPECT_EQ(SyncPosition(20, 3e9), 60000000);
+    EXPECT_EQ(BarPosition(TunedParameterOfBar(10), 3e9), INT_MAX); // the added 1 cannot wrap
+    EXPECT_EQ(BarPosition(TunedParameterOfBar(20), 3e9), 60000000);
 }
 
 // ---------------------------------------------------------------------------
@@ -239,9 +248,9 @@ TEST_F(SliderHandlers, EveryBarSetsFlagValueAndCaption) {
         {21, 7, "The period of sum temp. to start growth 7", 7, "The period of sum temp. to start growth"},
         {25, 35, "Coefficient for solar modification 0.95", 0.95, ""},
     };
-    ASSERT_EQ(std::size(cases), std::size(kSliderBars));
+    ASSERT_EQ(std::size(cases), std::size(kTunedParameters));
     // Every bar's previous value differs, so each caption shows its own.
-    for (int bar : kSliderBars) *Of(s, bar).prev = bar + 0.5;
+    for (const TunedParameter& t : kTunedParameters) *Of(s, t.bar).prev = t.bar + 0.5;
     for (const CaptionCase& c : cases) {
         const Fields f = Of(s, c.bar);
         ASSERT_FALSE(*f.flag) << "bar " << c.bar;
@@ -251,7 +260,8 @@ TEST_F(SliderHandlers, EveryBarSetsFlagValueAndCaption) {
         EXPECT_DOUBLE_EQ(*f.value, c.value) << "bar " << c.bar;
         EXPECT_EQ(host.captions[c.bar].toStdString(),
                   c.caption + std::string(" (") + std::to_string(c.bar) + ".5)");
-        EXPECT_EQ(SliderStatusText(c.bar).toStdString(), c.status);
+        const char* status = TunedParameterOfBar(c.bar).status; // what a release writes
+        EXPECT_EQ(std::string(status ? status : ""), c.status);
     }
     // Each bar found its own flag still clear (checked before its move), and
     // no change handler writes the status label.
@@ -330,7 +340,7 @@ TEST_F(SliderHandlers, ARaiseFromAHugeLowerValueSaturates) {
         h.SetPosition(upper - 1, 20);
         *Of(fresh, upper - 1).value = 1e300;
         h.SetPosition(upper, 5);
-        EXPECT_EQ(h.Position(upper), SliderMax(upper)) << "bar " << upper;
+        EXPECT_EQ(h.Position(upper), TunedParameterOfBar(upper).max) << "bar " << upper;
         EXPECT_TRUE(*Of(fresh, upper).flag) << "bar " << upper;
     }
 }
@@ -377,7 +387,7 @@ TEST_F(SliderHandlers, RaisingTheLowerBarMovesNoOther) {
 // writes these back before ordering them): the bars end at 10, 11, 12, 13.
 TEST_F(SliderHandlers, SynchronisationOrdersTheTemperatureBars) {
     s.P1_TB = 10; s.P2_TB = 5; s.P3_TB = 5; s.P4_TB = 5;
-    for (int bar : kSliderBars) host.SetPosition(bar, SyncPosition(bar, SliderStateValue(s, bar)));
+    for (const TunedParameter& t : kTunedParameters) host.SetPosition(t.bar, BarPosition(t, s.*t.value));
     EXPECT_EQ(host.Position(1), 10);
     EXPECT_EQ(host.Position(2), 11);
     EXPECT_EQ(host.Position(3), 12);
@@ -434,7 +444,6 @@ public:
     fs::path DailyTable() const {
         return dir_ / "site result" / ("site rate " + std::to_string(first_) + " - " + std::to_string(last_) + ".dat");
     }
-    const fs::path& dir() const { return dir_; }
 
     static void Write(const fs::path& name, const std::string& text) {
         std::ofstream f(name, std::ios::binary);
@@ -475,25 +484,6 @@ private:
     fs::path dir_;
 };
 
-class RecordingDialogs : public Dialogs {
-public:
-    void MessageBox(QWidget*, const QString& text, const QString& caption) override {
-        messages.push_back(caption + ": " + text);
-    }
-    void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    std::vector<QString> messages, errors;
-};
-
-bool HasColour(const QImage& image, QColor colour) {
-    if (image.isNull()) return false;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).rgb() == colour.rgb()) return true;
-    return false;
-}
-
 const QColor kGreenPen(0, 128, 0);
 
 // ---------------------------------------------------------------------------
@@ -512,7 +502,7 @@ protected:
 
     Site site;
     ModelState s;
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TGraphform graph{s, dialogs};
     FakeSliderHost host{s};
 };
@@ -521,7 +511,7 @@ TEST_F(SliderRelease, AReleaseWithoutAChangeRerunsAndNamesTheParameter) {
     fs::remove(site.YearlyTable());
     fs::remove(site.DailyTable());
     const std::string before_status = host.status.toStdString();
-    TrackBarRelease(s, host, graph, 10, /*mouse=*/true);
+    TrackBarRelease(s, host, graph, 10);
     EXPECT_EQ(s.completed_runs, 2);
     EXPECT_TRUE(fs::exists(site.YearlyTable()));
     EXPECT_TRUE(fs::exists(site.DailyTable()));
@@ -529,7 +519,7 @@ TEST_F(SliderRelease, AReleaseWithoutAChangeRerunsAndNamesTheParameter) {
     EXPECT_TRUE(host.changes.empty()); // no bar moved
     EXPECT_TRUE(host.captions.empty()); // no caption rewritten
 
-    TrackBarRelease(s, host, graph, 21, /*mouse=*/false);
+    TrackBarRelease(s, host, graph, 21);
     EXPECT_EQ(s.completed_runs, 3);
     EXPECT_EQ(host.status, "The period of sum temp. to start growth");
 
@@ -539,27 +529,27 @@ TEST_F(SliderRelease, AReleaseWithoutAChangeRerunsAndNamesTheParameter) {
             << "label " << label;
 }
 
-TEST_F(SliderRelease, TheSolarBarRerunsOnMouseAndKeyAndLeavesTheStatus) {
+TEST_F(SliderRelease, TheSolarBarRerunsAtEveryReleaseAndLeavesTheStatus) {
     host.SetStatus("Last changed paramereter is C1");
-    TrackBarRelease(s, host, graph, 25, /*mouse=*/true);
+    TrackBarRelease(s, host, graph, 25);
     EXPECT_EQ(s.completed_runs, 2);
-    TrackBarRelease(s, host, graph, 25, /*mouse=*/false);
+    TrackBarRelease(s, host, graph, 25);
     EXPECT_EQ(s.completed_runs, 3);
     EXPECT_EQ(host.status, "Last changed paramereter is C1");
 }
 
 TEST_F(SliderRelease, TheMovedValueIsInForceAndThePreviousCurveIsDrawnGreen) {
-    EXPECT_FALSE(HasColour(graph.Picture(1), kGreenPen));
+    EXPECT_EQ(CountColour(graph.Picture(1), kGreenPen), 0);
     const REAL100 first_index = s.ANOTHER_GR_MIDDLE;
     host.SetPosition(10, 5); // W4 0.4
     host.SetPosition(7, 20); // W1 0.05 (the file's value: flagged all the same)
     EXPECT_EQ(s.completed_runs, 1); // changes do no model work
-    TrackBarRelease(s, host, graph, 10, true);
+    TrackBarRelease(s, host, graph, 10);
     EXPECT_EQ(s.completed_runs, 2);
-    EXPECT_EQ(s.P_RES[5], SliderValue(10, 5));
-    EXPECT_EQ(s.P5_TB_PREV, SliderValue(10, 5));
+    EXPECT_EQ(s.P_RES[5], BarValue(TunedParameterOfBar(10), 5));
+    EXPECT_EQ(s.P5_TB_PREV, BarValue(TunedParameterOfBar(10), 5));
     EXPECT_EQ(s.KURS_OLD, first_index); // the curve before the release is the previous one
-    EXPECT_TRUE(HasColour(graph.Picture(1), kGreenPen));
+    EXPECT_GT(CountColour(graph.Picture(1), kGreenPen), 0);
     EXPECT_FALSE(graph.Picture(2).isNull());
     // The caption still shows the value of the run before the release.
     EXPECT_EQ(host.captions[10], "Soil moisture W4 0.4 (0.8)");
@@ -568,7 +558,7 @@ TEST_F(SliderRelease, TheMovedValueIsInForceAndThePreviousCurveIsDrawnGreen) {
 TEST_F(SliderRelease, AnErrorInTheRerunPropagatesAndLeavesTheStatus) {
     host.SetStatus("Last changed paramereter is T1");
     s.EDIT7TEXT = "sixty"; // a latitude that is not a number
-    EXPECT_THROW(TrackBarRelease(s, host, graph, 10, true), rtl::EConvertError);
+    EXPECT_THROW(TrackBarRelease(s, host, graph, 10), rtl::EConvertError);
     EXPECT_EQ(host.status, "Last changed paramereter is T1");
     EXPECT_EQ(s.completed_runs, 1);
 
@@ -576,15 +566,15 @@ TEST_F(SliderRelease, AnErrorInTheRerunPropagatesAndLeavesTheStatus) {
     ModelState fresh;
     FakeSliderHost fresh_host{fresh};
     TGraphform fresh_graph{fresh, dialogs};
-    EXPECT_THROW(TrackBarRelease(fresh, fresh_host, fresh_graph, 1, false), rtl::EConvertError);
+    EXPECT_THROW(TrackBarRelease(fresh, fresh_host, fresh_graph, 1), rtl::EConvertError);
     EXPECT_TRUE(fresh_host.status.isEmpty());
 }
 
 TEST_F(SliderRelease, AnUnreadableParameterFileIsReportedByTheRunAndTheReleaseCompletes) {
     fs::remove(site.Par());
-    EXPECT_NO_THROW(TrackBarRelease(s, host, graph, 13, true));
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].contains("Error reading! File of Parametres"));
+    EXPECT_NO_THROW(TrackBarRelease(s, host, graph, 13));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("Error reading! File of Parametres"));
     EXPECT_EQ(host.status, "Last changed paramereter is C1");
     EXPECT_EQ(s.completed_runs, 1);
 }
@@ -609,7 +599,7 @@ protected:
 
     Site site;
     ModelState s;
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TGraphform graph{s, dialogs};
     TMainform main{s, graph, dialogs};
 };
@@ -617,7 +607,7 @@ protected:
 TEST_F(SliderWindow, CalculationThenAKeyMoveAndReleaseRerunsWithTheNewValue) {
     Calculate();
     ASSERT_EQ(s.completed_runs, 1);
-    EXPECT_EQ(main.TrackBar10->Position(), SyncPosition(10, 0.8)); // W4 0.8
+    EXPECT_EQ(main.TrackBar10->Position(), BarPosition(TunedParameterOfBar(10), 0.8)); // W4 0.8
     EXPECT_EQ(main.TrackBar10->Position(), 21);
     EXPECT_EQ(main.Label18->Caption(), "Soil moisture W4 0.8 (0.8)"); // moved by CALCULATION
 
@@ -633,11 +623,11 @@ TEST_F(SliderWindow, CalculationThenAKeyMoveAndReleaseRerunsWithTheNewValue) {
     QTest::keyRelease(main.TrackBar10, Qt::Key_Left);
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
     EXPECT_EQ(s.completed_runs, 2);
-    EXPECT_EQ(s.P_RES[5], SliderValue(10, 20)); // 0.475 + 0.3, not the double nearest 0.775
+    EXPECT_EQ(s.P_RES[5], BarValue(TunedParameterOfBar(10), 20)); // 0.475 + 0.3, not the double nearest 0.775
     EXPECT_EQ(main.Label4->Caption(), "Last changed paramereter is W4");
     EXPECT_EQ(main.Label18->Caption(), "Soil moisture W4 0.775 (0.8)"); // the rerun writes no caption
     EXPECT_NE(Site::Read(site.YearlyTable()), table_before);
-    EXPECT_TRUE(HasColour(graph.Picture(1), kGreenPen));
+    EXPECT_GT(CountColour(graph.Picture(1), kGreenPen), 0);
 
     // The same value back: the tables are again those of the first run.
     QTest::keyClick(main.TrackBar10, Qt::Key_Right);
@@ -677,7 +667,7 @@ TEST_F(SliderWindow, ADragRewritesTheCaptionAtEveryStepAndRerunsOnceOnRelease) {
     EXPECT_EQ(captions, (std::vector<std::string>{"Soil moisture W4 0.3 (0.8)", "Soil moisture W4 0.325 (0.8)",
                                                   "Soil moisture W4 0.35 (0.8)", "Soil moisture W4 0.375 (0.8)",
                                                   "Soil moisture W4 0.4 (0.8)"}));
-    EXPECT_EQ(s.P5_TB_PREV, SliderValue(10, 5));
+    EXPECT_EQ(s.P5_TB_PREV, BarValue(TunedParameterOfBar(10), 5));
 }
 
 TEST_F(SliderWindow, AMouseReleaseRerunsOnceAndTheWheelChangesWithoutARerun) {
@@ -690,14 +680,19 @@ TEST_F(SliderWindow, AMouseReleaseRerunsOnceAndTheWheelChangesWithoutARerun) {
     EXPECT_NE(main.TrackBar13->Position(), before);
     EXPECT_EQ(main.Label21->Caption().toStdString(),
               "Fraction of precip. penetrating soil (not caught by crown) C1 " +
-                  rtl::FloatToStr(SliderValue(13, main.TrackBar13->Position())) + " (0.72)");
+                  rtl::FloatToStr(BarValue(TunedParameterOfBar(13), main.TrackBar13->Position())) + " (0.72)");
     EXPECT_EQ(s.completed_runs, 1);
 
-    // A mouse release on the solar bar reruns and leaves the status label.
+    // A mouse release on the solar bar reruns and leaves the status label,
+    // and so does a key release.
     main.Label4->SetCaption("Last changed paramereter is W4");
     QTest::mouseRelease(main.TrackBar25, Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
     EXPECT_EQ(s.completed_runs, 2);
+    EXPECT_EQ(main.Label4->Caption(), "Last changed paramereter is W4");
+    QTest::keyClick(main.TrackBar25, Qt::Key_Left);
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
+    EXPECT_EQ(s.completed_runs, 3);
     EXPECT_EQ(main.Label4->Caption(), "Last changed paramereter is W4");
 }
 

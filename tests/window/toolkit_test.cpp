@@ -13,22 +13,17 @@
 #include "window/placement.h"
 #include "window/qt_dialogs.h"
 #include "window/toolkit.h"
+#include "fake_dialogs.h"
 
 using namespace tolvik;
 using namespace tolvik::tk;
 
 namespace {
 
-struct RecordingDialogs : Dialogs {
-    std::vector<QString> errors;
-    void MessageBox(QWidget*, const QString&, const QString&) override {}
-    void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-};
+using tolvik::testing::FakeDialogs;
 
 struct TrackBarTest : ::testing::Test {
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TForm form{dialogs};
     TTrackBar* bar = nullptr;
     std::vector<int> changes; // position seen by each change handler run
@@ -82,8 +77,8 @@ TEST_F(TrackBarTest, BuildingRunsNoHandler) {
     c->OnChange = [&] { ++runs; };
     EXPECT_EQ(b->Position(), 20);
     EXPECT_EQ(c->Position(), 40);
-    EXPECT_EQ(b->Min(), 20);
-    EXPECT_EQ(c->Max(), 40);
+    EXPECT_EQ(b->minimum(), 20);
+    EXPECT_EQ(c->maximum(), 40);
     EXPECT_EQ(runs, 0);
 }
 
@@ -181,7 +176,7 @@ TEST_F(TrackBarTest, ErrorsOfUserEventsAreReportedAndGoNoFurther) {
 }
 
 TEST(Guard, ButtonClickErrorsAreShownThroughTheDialogs) {
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TForm form(dialogs);
     auto* button = new TButton(&form, &form, "CALCULATION");
     int clicks = 0;
@@ -203,7 +198,7 @@ TEST(Guard, ButtonClickErrorsAreShownThroughTheDialogs) {
 }
 
 TEST(Guard, TheActingWindowIsTheWindowWhoseHandlerRuns) {
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TForm main(dialogs), other(dialogs);
     auto* button = new TButton(&main, &main, "CALCULATION");
     std::vector<QWidget*> seen;
@@ -288,11 +283,11 @@ TEST(Label, SizesItselfToItsCaptionAndTakesAFontColour) {
     EXPECT_EQ(label.Caption(), "Minimum soil moisture for tree growth, relative to saturated soil W1 0.0325 (0.035)");
     EXPECT_EQ(label.width(), label.sizeHint().width());
     label.SetFontColour(ToQColor(clGreen));
-    EXPECT_EQ(label.FontColour(), QColor(0, 128, 0));
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 128, 0));
 }
 
 TEST(Panel, CoveredControlsTakeNeitherMouseNorFocusUntilEveryCoverIsGone) {
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     TForm form(dialogs);
     form.resize(500, 300);
     auto* edit = new TEdit(&form);
