@@ -2,37 +2,19 @@
 // written into a fresh temporary folder that is removed afterwards.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
+#include "run_fixture.h"
 
 namespace tolvik::testing {
 
-class ScratchFolder {
+// A TempFolder that writes the fixture files given as bytes.
+class ScratchFolder : public TempFolder {
 public:
-    ScratchFolder() {
-        static std::atomic<int> counter{0};
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::temp_directory_path() /
-                ("tolvik-daily-" + std::to_string(::getpid()) + "-" + std::to_string(now) + "-" +
-                 std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
     // Full name of a file in the folder.
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return (path() / name).string(); }
     // Writes the bytes as they stand (no line-end translation).
     std::string write(const std::string& name, const std::string& bytes) const {
         const std::string full = file(name);
@@ -41,17 +23,6 @@ public:
         if (!out) throw std::runtime_error("cannot write " + full);
         return full;
     }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
-
-inline std::string read_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 } // namespace tolvik::testing

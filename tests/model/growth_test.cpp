@@ -402,7 +402,7 @@ TEST_F(RunTest, YearlyTableOfASmallRun) {
         index[i] = s.GR_MIDDLE[i] / (sum / n);
         chron[i] = number(rtl::FormatReal(chronology_value(1989 + i), 0, 3));
     }
-    auto zscores = [n](const double* a, double* z) {
+    auto zscores = [&](const double* a, double* z) {
         double m = 0, q = 0;
         for (int i = 1; i <= n; ++i) m += a[i];
         m /= n;

@@ -13,7 +13,7 @@
 namespace tolvik {
 namespace {
 
-using testing::read_bytes;
+using testing::read_file;
 using testing::ScratchFolder;
 
 // ---------------------------------------------------------------------------
@@ -127,11 +127,11 @@ TEST(DailyTable, ExactBytesOfASmallYearCreatedThenAppended) {
 
     GRRT50(s, in, GR, out);
     const std::string header = std::string(DAILY_TABLE_HEADER) + "\r\n";
-    EXPECT_EQ(read_bytes(table), header + HAND_ROWS);
+    EXPECT_EQ(read_file(table), header + HAND_ROWS);
 
     in.GRRT_CHECK = 1;
     GRRT50(s, in, GR, out);
-    EXPECT_EQ(read_bytes(table), header + HAND_ROWS + HAND_ROWS);
+    EXPECT_EQ(read_file(table), header + HAND_ROWS + HAND_ROWS);
 
     // The run sums grew by two years.
     EXPECT_DOUBLE_EQ(GR[1], 1.0);
@@ -201,7 +201,7 @@ TEST(DailyTable, AYearComputedWithoutAFileGivesTheSameRowsAndResults) {
     ARRAY366 GR;
     GRRT50_OUTPUT out;
     GRRT50(s, in, GR, out);
-    EXPECT_EQ(read_bytes(in.RESULT_FILE), std::string(DAILY_TABLE_HEADER) + "\r\n" + HAND_ROWS);
+    EXPECT_EQ(read_file(in.RESULT_FILE), std::string(DAILY_TABLE_HEADER) + "\r\n" + HAND_ROWS);
     EXPECT_EQ(out.GR_MIDDLE, year.GR_MIDDLE);
     EXPECT_EQ(out.PINIM, year.PINIM);
 }
@@ -220,7 +220,7 @@ TEST(DailyTable, ThreeYearsOf365DaysGiveOneHeaderAndTheirRows) {
         in.YEAR = 1990 + year;
         GRRT50(s, in, GR, out);
     }
-    const std::string bytes = read_bytes(in.RESULT_FILE);
+    const std::string bytes = read_file(in.RESULT_FILE);
     std::size_t lines = 0, headers = 0, pos = 0;
     while ((pos = bytes.find("\r\n", pos)) != std::string::npos) ++lines, pos += 2;
     for (pos = 0; (pos = bytes.find("limit.factor", pos)) != std::string::npos; ++pos) ++headers;
@@ -708,7 +708,7 @@ TEST(Errors, FloatingPointErrorsStopTheYearBeforeAnythingIsWritten) {
             EXPECT_TRUE(RaisesFloatingPointError([&] { GRRT50(s, in, GR, out); }));
             // The computation alone raises it too.
             EXPECT_TRUE(RaisesFloatingPointError([&] { ComputeYear(in, 0); }));
-            EXPECT_EQ(read_bytes(table), "earlier rows\r\n");
+            EXPECT_EQ(read_file(table), "earlier rows\r\n");
             EXPECT_EQ(s.GRW[1], 0.25);
             EXPECT_EQ(s.P_RES[23], 7);
             EXPECT_EQ(out.GR_MIDDLE, 3);
