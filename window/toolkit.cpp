@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "rtl/errors.h"
+#include "window/keyboard.h"
 
 namespace tolvik::tk {
 
@@ -130,10 +131,58 @@ void TTrackBar::Changed() {
     }
 }
 
+void TTrackBar::keyPressEvent(QKeyEvent* event) {
+    if (held_release_.held) {
+        // Auto-repeat sends the press right behind its release, with the
+        // same time stamp; anything else means the key was let go and
+        // pressed again.
+        if (event->key() == held_release_.key && event->timestamp() == held_release_.timestamp)
+            held_release_.held = false;
+        else
+            SettleKeyRelease();
+    }
+    QSlider::keyPressEvent(event);
+}
+
 void TTrackBar::keyReleaseEvent(QKeyEvent* event) {
     event->accept();
     if (event->isAutoRepeat()) return;
+    SettleKeyRelease();
+    const KeyState state = PhysicalKeyState(*event);
+    if (state == KeyState::Unknown) {
+        if (OnKeyUp) form_->Run(OnKeyUp);
+        return;
+    }
+    held_release_.held = true;
+    held_release_.key = event->key();
+    held_release_.timestamp = event->timestamp();
+    const quint64 serial = ++held_release_.serial;
+    if (state == KeyState::Up) {
+        // Posted behind the events already queued: a press sent with this
+        // release is delivered first and drops it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial] {
+                if (held_release_.serial == serial) SettleKeyRelease();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TTrackBar::SettleKeyRelease() {
+    if (!held_release_.held) return;
+    held_release_.held = false;
     if (OnKeyUp) form_->Run(OnKeyUp);
+}
+
+void TTrackBar::mousePressEvent(QMouseEvent* event) {
+    SettleKeyRelease();
+    QSlider::mousePressEvent(event);
+}
+
+void TTrackBar::focusOutEvent(QFocusEvent* event) {
+    SettleKeyRelease();
+    QSlider::focusOutEvent(event);
 }
 
 void TTrackBar::mouseReleaseEvent(QMouseEvent* event) {

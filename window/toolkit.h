@@ -12,9 +12,10 @@
 //   part of the code that set it: an error it raises comes back out of
 //   SetPosition. Building a bar (range, start position) runs nothing. Key-up
 //   and mouse-up handlers run on every release, whether or not the position
-//   changed, but not for the key releases of auto-repeat. The mouse wheel
-//   over a bar moves it (change handler at each step) with no release, so
-//   it reruns nothing until the next release.
+//   changed, but not for the key releases of auto-repeat: a held key runs
+//   its key-up handler once, when it is let go (see keyReleaseEvent). The
+//   mouse wheel over a bar moves it (change handler at each step) with no
+//   release, so it reruns nothing until the next release.
 // - Labels size themselves to their captions.
 // - A visible panel covers the controls given to it: they take neither the
 //   mouse nor the keyboard focus until every panel covering them is hidden.
@@ -100,13 +101,37 @@ public:
     Handler OnMouseUp;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // A release that Qt does not mark as auto-repeat may still have been
+    // sent by auto-repeat (see window/keyboard.h). It runs the key-up handler
+    // at once where the platform cannot tell the key's state. Otherwise:
+    // - while the key is still down, the release is held back: the press
+    //   sent with it (same key, same time stamp) drops it; any other press,
+    //   a mouse press, a release or the loss of the focus first runs its
+    //   handler, as the release was a real one followed by a new press;
+    // - once the key is up, the handler runs as soon as the events already
+    //   queued are delivered, unless the press sent with the release is
+    //   among them.
+    // So a held key runs the handler once, when it is let go, however late
+    // the events of its auto-repeat arrive.
     void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void Changed();
+    // Runs the key-up handler of the release held back, if there is one.
+    void SettleKeyRelease();
 
     TForm* form_;
+    // The key release held back, while it may have come from auto-repeat.
+    struct HeldRelease {
+        bool held = false;
+        int key = 0;
+        quint64 timestamp = 0;
+        quint64 serial = 0; // tells a later release's settling from this one's
+    } held_release_;
     // Where a change handler run by SetPosition leaves its error; null while
     // changes come from the user.
     std::exception_ptr* pending_ = nullptr;

@@ -1,6 +1,7 @@
 // The widget layer: track bar semantics, error guard and acting window,
 // labels, panels, filters, window placement.
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "rtl/errors.h"
+#include "window/keyboard.h"
 #include "window/placement.h"
 #include "window/qt_dialogs.h"
 #include "window/toolkit.h"
@@ -139,6 +141,139 @@ TEST_F(TrackBarTest, KeyReleaseFiresOnEveryReleaseButNotOnAutoRepeat) {
     EXPECT_EQ(key_ups, 4);
     EXPECT_EQ(bar->Position(), 8);
     EXPECT_EQ(mouse_ups, 0);
+}
+
+// A key held on a bar under X11: auto-repeat sends a release and a new
+// press, both with the same time stamp, at every repetition, and the program
+// may receive the press only after it has handled the release (Qt then
+// leaves the release unmarked). The keyboard is played by the test: the
+// key's state is what the platform would answer when the bar asks.
+struct HeldKeyTest : TrackBarTest {
+    KeyState key = KeyState::Down;
+    std::vector<int> runs_at; // the bar's position at each key-up handler run
+
+    void SetUp() override {
+        TrackBarTest::SetUp();
+        bar->OnKeyUp = [this] { runs_at.push_back(bar->Position()); };
+        SetKeyStateSource([this](const QKeyEvent&) { return key; });
+        bar->setFocus();
+    }
+    void TearDown() override { SetKeyStateSource(nullptr); }
+
+    static QKeyEvent* Event(QEvent::Type type, quint64 time, bool marked = false) {
+        auto* e = new QKeyEvent(type, Qt::Key_Right, Qt::NoModifier, QString(), marked);
+        e->setTimestamp(time);
+        return e;
+    }
+    // Delivered now, as the program handles it.
+    void Send(QEvent::Type type, quint64 time, bool marked = false) {
+        QKeyEvent* e = Event(type, time, marked);
+        QApplication::sendEvent(bar, e);
+        delete e;
+    }
+    // Queued behind the events already waiting.
+    void Post(QEvent::Type type, quint64 time) { QCoreApplication::postEvent(bar, Event(type, time)); }
+    // Delivers what is queued, and what that queues in turn: the event
+    // loop's next rounds, with no waiting.
+    static void Deliver() {
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(HeldKeyTest, OneRunPerPhysicalReleaseHoweverLateThePairedPressArrives) {
+    // Pressed at 1000 and held: each repetition's release reaches the bar
+    // while the key is still down, its press only after the program went
+    // idle.
+    key = KeyState::Down;
+    Send(QEvent::KeyPress, 1000);
+    for (quint64 t = 1660; t <= 1820; t += 40) {
+        Send(QEvent::KeyRelease, t);
+        Deliver();
+        EXPECT_TRUE(runs_at.empty()) << "released by auto-repeat at " << t;
+        Send(QEvent::KeyPress, t);
+        Deliver();
+    }
+    EXPECT_TRUE(runs_at.empty());
+    // Let go at 1850: one run, at the position the hold left (the first
+    // press and five repetitions from 4).
+    key = KeyState::Up;
+    Send(QEvent::KeyRelease, 1850);
+    Deliver();
+    EXPECT_EQ(runs_at, std::vector<int>{10});
+    EXPECT_EQ(bar->Position(), 10);
+    EXPECT_EQ(mouse_ups, 0);
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(HeldKeyTest, SequencesOfReleasesAndPresses) {
+    struct Step {
+        char what;  // 'p' press, 'r' release, 'm' release Qt marked, 'q' queued press or release,
+                    // 'd' deliver what is queued, 'f' focus to another control, 'D'/'U' key now down/up
+        quint64 time;
+        int runs; // handler runs expected after the step
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> positions; // the bar's position at each run
+    };
+    const Case cases[] = {
+        {"a tap reruns as soon as the events are delivered, with no waiting",
+         {{'U', 0, 0}, {'p', 1000, 0}, {'r', 1080, 0}, {'d', 0, 1}},
+         {5}},
+        {"a tap where the platform cannot tell the key's state reruns at once",
+         {{'p', 1000, 0}, {'?', 0, 0}, {'r', 1080, 1}},
+         {5}},
+        {"releases Qt marks as auto-repeat count for nothing",
+         {{'D', 0, 0}, {'p', 1000, 0}, {'m', 1660, 0}, {'p', 1660, 0}, {'m', 1700, 0}, {'p', 1700, 0},
+          {'U', 0, 0}, {'r', 1750, 0}, {'d', 0, 1}},
+         {7}},
+        {"a busy program handles the whole hold after the key was let go",
+         {{'U', 0, 0}, {'p', 1000, 0}, {'q', 1660, 0}, {'q', 1660, 0}, {'q', 1700, 0}, {'q', 1700, 0},
+          {'q', 1730, 0}, {'d', 0, 1}},
+         {7}},
+        {"let go and pressed again before the program asked: the first release reruns before the second "
+         "press moves the bar",
+         {{'D', 0, 0}, {'p', 1000, 0}, {'r', 1080, 0}, {'d', 0, 0}, {'p', 1150, 1}, {'U', 0, 1},
+          {'r', 1230, 1}, {'d', 0, 2}},
+         {5, 6}},
+        {"the focus leaves while a release is held back: it reruns then",
+         {{'D', 0, 0}, {'p', 1000, 0}, {'r', 1660, 0}, {'d', 0, 0}, {'f', 0, 1}},
+         {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->SetPosition(4);
+        bar->setFocus();
+        runs_at.clear();
+        bool queued_press = true; // queued events alternate: release, then its press
+        for (const Step& step : c.steps) {
+            switch (step.what) {
+            case 'D': key = KeyState::Down; break;
+            case 'U': key = KeyState::Up; break;
+            case '?': key = KeyState::Unknown; break;
+            case 'p': Send(QEvent::KeyPress, step.time); break;
+            case 'r': Send(QEvent::KeyRelease, step.time); break;
+            case 'm': Send(QEvent::KeyRelease, step.time, true); break;
+            case 'q':
+                queued_press = !queued_press;
+                Post(queued_press ? QEvent::KeyPress : QEvent::KeyRelease, step.time);
+                break;
+            case 'd': Deliver(); break;
+            case 'f': {
+                auto* other = new QLineEdit(&form);
+                other->show();
+                other->setFocus();
+                Deliver();
+                delete other;
+                break;
+            }
+            }
+            EXPECT_EQ(static_cast<int>(runs_at.size()), step.runs) << "after step " << step.what << step.time;
+        }
+        Deliver();
+        EXPECT_EQ(runs_at, c.positions);
+    }
 }
 
 TEST_F(TrackBarTest, MouseReleaseFiresWhetherOrNotThePositionChanged) {
