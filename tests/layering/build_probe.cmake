@@ -1,6 +1,8 @@
 # Builds one layering probe (tests/layering/CMakeLists.txt) in BUILD_DIR.
 # EXPECT "builds": the build succeeds. EXPECT "not-found": the build fails,
 # and the reason is that HEADER is not found (GCC and Clang words).
+# EXPECT "refused": the build fails because the check of the library's
+# includes refuses HEADER.
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 string(REGEX REPLACE "([][.*+?^$()|\\\\])" "\\\\\\1" header_pattern "${HEADER}")
@@ -15,6 +17,13 @@ elseif(EXPECT STREQUAL "not-found")
   if(NOT output MATCHES "'?${header_pattern}'?(: No such file or directory| file not found)")
     message(FATAL_ERROR "${TARGET} fails, but not because ${HEADER} is not found:\n${output}")
   endif()
+elseif(EXPECT STREQUAL "refused")
+  if(result EQUAL 0)
+    message(FATAL_ERROR "${TARGET} builds: ${HEADER} is reached out of the library's folder")
+  endif()
+  if(NOT output MATCHES "Include out of the library's reach" OR NOT output MATCHES "\"${header_pattern}\"")
+    message(FATAL_ERROR "${TARGET} fails, but not because its include of ${HEADER} is refused:\n${output}")
+  endif()
 else()
-  message(FATAL_ERROR "EXPECT is builds or not-found, not '${EXPECT}'")
+  message(FATAL_ERROR "EXPECT is builds, not-found or refused, not '${EXPECT}'")
 endif()
