@@ -60,23 +60,29 @@ struct NamedFile {
     std::string name;
 };
 
-// No table of the run may be one of its inputs: writing the table would
-// destroy the input. Names are compared by the file they lead to on disk, so
-// another spelling of the path, a symbolic link or a second hard link is
-// caught as well. Raises before anything is written.
+// No table of the run may be one of its inputs, nor the other table:
+// writing the table would destroy the input or the other table. Names are
+// compared by the file they lead to on disk, so another spelling of the
+// path, a symbolic link or a second hard link is caught as well. Raises
+// before anything is written.
 void check_tables_spare_inputs(const std::vector<NamedFile>& tables, const std::vector<NamedFile>& inputs) {
-    std::vector<std::pair<const NamedFile*, rtl::FileIdentity>> present;
-    for (const NamedFile& input : inputs) {
-        rtl::FileIdentity id;
-        if (rtl::IdentifyFile(input.name, id)) present.emplace_back(&input, id);
-    }
-    for (const NamedFile& table : tables) {
-        rtl::FileIdentity id;
-        if (!rtl::IdentifyFile(table.name, id)) continue;
-        for (const auto& [input, input_id] : present) {
-            if (rtl::SameFile(id, input_id))
-                throw rtl::Exception("The " + table.what + " " + quoted(table.name) + " is the same file as the " +
-                                     input->what + " " + quoted(input->name) +
+    const auto identified = [](const std::vector<NamedFile>& files) {
+        std::vector<std::pair<const NamedFile*, rtl::FileIdentity>> present;
+        for (const NamedFile& file : files) {
+            rtl::FileIdentity id;
+            if (rtl::IdentifyFile(file.name, id)) present.emplace_back(&file, id);
+        }
+        return present;
+    };
+    const auto present_inputs = identified(inputs);
+    const auto present_tables = identified(tables);
+    for (auto table = present_tables.begin(); table != present_tables.end(); ++table) {
+        auto others = present_inputs;
+        others.insert(others.end(), table + 1, present_tables.end());
+        for (const auto& [other, other_id] : others) {
+            if (rtl::SameFile(table->second, other_id))
+                throw rtl::Exception("The " + table->first->what + " " + quoted(table->first->name) +
+                                     " is the same file as the " + other->what + " " + quoted(other->name) +
                                      " of this run: the run stops without writing over it");
         }
     }
