@@ -117,6 +117,19 @@ TEST_F(ExampleInputs, UnsafeInputsEndTheRunWithOneReportAndLeaveEveryInputAlone)
         fs::create_directories(at(kResult));
         return at(name);
     };
+    // After a complete run, a table replaced by a hard or a symbolic link to
+    // the other.
+    const auto relinked = [this](const std::string& table, const std::string& other, bool hard) {
+        return [this, table, other, hard] {
+            ASSERT_EQ(Run().exit_code, 0);
+            fs::remove(at(table));
+            if (hard) {
+                fs::create_hard_link(at(other), at(table));
+            } else {
+                fs::create_symlink(fs::path(other).filename(), at(table));
+            }
+        };
+    };
     const std::vector<Case> cases = {
         {"the chronology moved under the yearly table's name",
          [&] {
@@ -142,27 +155,9 @@ TEST_F(ExampleInputs, UnsafeInputsEndTheRunWithOneReportAndLeaveEveryInputAlone)
          "Exception:\nThe yearly table \"" + kYearly +
              "\" is the same file as the parameter file \"parameters new.par\" of this run: the run stops without "
              "writing over it"},
-        {"the daily table a hard link to the yearly table",
-         [&] {
-             ASSERT_EQ(Run().exit_code, 0);
-             fs::remove(at(kDaily));
-             fs::create_hard_link(at(kYearly), at(kDaily));
-         },
-         kTablesAreOneFile},
-        {"the daily table a link to the yearly table",
-         [&] {
-             ASSERT_EQ(Run().exit_code, 0);
-             fs::remove(at(kDaily));
-             fs::create_symlink("spruce 1991 - 1996.dat", at(kDaily));
-         },
-         kTablesAreOneFile},
-        {"the yearly table a link to the daily table",
-         [&] {
-             ASSERT_EQ(Run().exit_code, 0);
-             fs::remove(at(kYearly));
-             fs::create_symlink("spruce rate 1991 - 1996.dat", at(kYearly));
-         },
-         kTablesAreOneFile},
+        {"the daily table a hard link to the yearly table", relinked(kDaily, kYearly, true), kTablesAreOneFile},
+        {"the daily table a link to the yearly table", relinked(kDaily, kYearly, false), kTablesAreOneFile},
+        {"the yearly table a link to the daily table", relinked(kYearly, kDaily, false), kTablesAreOneFile},
         {"a NUL byte in the first climate file's name",
          [&] {
              fs::copy_file(at("climate/spruce1991.cli"), in_result(kResult + "/spruce1991.cli"));
