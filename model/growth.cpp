@@ -12,6 +12,7 @@
 #include "rtl/errors.h"
 #include "rtl/files.h"
 #include "rtl/fpu.h"
+#include "rtl/output_lock.h"
 
 namespace tolvik {
 
@@ -60,23 +61,29 @@ struct NamedFile {
     std::string name;
 };
 
-// No table of the run may be one of its inputs: writing the table would
-// destroy the input. Names are compared by the file they lead to on disk, so
-// another spelling of the path, a symbolic link or a second hard link is
-// caught as well. Raises before anything is written.
+// No table of the run may be one of its inputs, nor the other table:
+// writing the table would destroy the input or the other table. Names are
+// compared by the file they lead to on disk, so another spelling of the
+// path, a symbolic link or a second hard link is caught as well. Raises
+// before anything is written.
 void check_tables_spare_inputs(const std::vector<NamedFile>& tables, const std::vector<NamedFile>& inputs) {
-    std::vector<std::pair<const NamedFile*, rtl::FileIdentity>> present;
-    for (const NamedFile& input : inputs) {
-        rtl::FileIdentity id;
-        if (rtl::IdentifyFile(input.name, id)) present.emplace_back(&input, id);
-    }
-    for (const NamedFile& table : tables) {
-        rtl::FileIdentity id;
-        if (!rtl::IdentifyFile(table.name, id)) continue;
-        for (const auto& [input, input_id] : present) {
-            if (rtl::SameFile(id, input_id))
-                throw rtl::Exception("The " + table.what + " " + quoted(table.name) + " is the same file as the " +
-                                     input->what + " " + quoted(input->name) +
+    const auto identified = [](const std::vector<NamedFile>& files) {
+        std::vector<std::pair<const NamedFile*, rtl::FileIdentity>> present;
+        for (const NamedFile& file : files) {
+            rtl::FileIdentity id;
+            if (rtl::IdentifyFile(file.name, id)) present.emplace_back(&file, id);
+        }
+        return present;
+    };
+    const auto present_inputs = identified(inputs);
+    const auto present_tables = identified(tables);
+    for (auto table = present_tables.begin(); table != present_tables.end(); ++table) {
+        auto others = present_inputs;
+        others.insert(others.end(), table + 1, present_tables.end());
+        for (const auto& [other, other_id] : others) {
+            if (rtl::SameFile(table->second, other_id))
+                throw rtl::Exception("The " + table->first->what + " " + quoted(table->first->name) +
+                                     " is the same file as the " + other->what + " " + quoted(other->name) +
                                      " of this run: the run stops without writing over it");
         }
     }
@@ -154,6 +161,30 @@ void CheckNoTableIsAnInput(const RunInputs& in, const RunNames& run) {
     std::vector<NamedFile> inputs = {{"parameter file", in.FILENAME_1}, {"chronology file", in.FILENAME_4}};
     for (const std::string& climate_file : run.climate_files) inputs.push_back({"climate file", climate_file});
     check_tables_spare_inputs({{"daily table", run.daily_table}, {"yearly table", run.yearly_table}}, inputs);
+}
+
+// The run holds its tables for itself, from before it empties or creates
+// the first of them until both are closed, against any other run of either
+// program that would write them at the same time (each run reopens its
+// daily table every year and would append to the other's rows). A run that
+// finds them held stops before it writes anything. Where the tables cannot
+// be locked the run goes on unlocked.
+rtl::OutputLock HoldTables(const RunInputs& in, const RunNames& run) {
+    using Outcome = rtl::OutputLock::Outcome;
+    rtl::OutputLock held(in.RESULT_PATH, {run.daily_table, run.yearly_table});
+    if (held.outcome() == Outcome::file_busy) {
+        const NamedFile table = held.busy_file() == 0 ? NamedFile{"daily table", run.daily_table}
+                                                      : NamedFile{"yearly table", run.yearly_table};
+        throw rtl::Exception("Another run is writing the " + table.what + " " + quoted(table.name) +
+                             " now: this run stops without writing to it");
+    }
+    if (held.outcome() == Outcome::folder_busy) {
+        const auto in_folder = [&](const std::string& table) { return quoted(table.substr(in.RESULT_PATH.size())); };
+        throw rtl::Exception("Another run is writing tables in the result folder " + quoted(in.RESULT_PATH) +
+                             " now: this run stops without writing its tables " + in_folder(run.daily_table) +
+                             " and " + in_folder(run.yearly_table));
+    }
+    return held;
 }
 
 // From the first daily row on, a failure leaves this run's daily table: the
@@ -354,6 +385,7 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
     ReadChronology(s, in, run);
     PUT_PARAMETERS_IN_FORCE(s, set);
     CheckNoTableIsAnInput(in, run);
+    const rtl::OutputLock tables_held = HoldTables(in, run);
     EmptyEarlierYearlyTable(run.yearly_table);
 
     YearRecords records;

@@ -1,7 +1,8 @@
 // tolvik_console end to end on the shipped example with inputs a careful, a
-// mistaken or a hostile user may give: a table over an input, names with a
-// NUL byte, files saved as UTF-16, FIFOs and devices, and a failure in the
-// middle of the years. Each run ends with one report and exit code 1, every
+// mistaken or a hostile user may give: a table over an input or over the
+// other table, names with a NUL byte, files saved as UTF-16, FIFOs and
+// devices, a failure in the middle of the years, and another run writing
+// the same tables. Each run ends with one report and exit code 1, every
 // input is left byte for byte as it was, and no table is left that looks
 // like a result.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/output_lock.h"
 #include "run_console.h"
 
 namespace {
@@ -29,7 +31,19 @@ const fs::path kSite = fs::path(TOLVIK_SOURCE_DIR) / "examples" / "site";
 const std::string kResult = "parameters new result";
 const std::string kDaily = kResult + "/spruce rate 1991 - 1996.dat";
 const std::string kYearly = kResult + "/spruce 1991 - 1996.dat";
+const fs::path kExpected = fs::path(TOLVIK_SOURCE_DIR) / "tests" / "console" / "expected" / "example";
 const std::string kParameterError = "Exception:\nError reading! File of Parametresparameters new.par check file please";
+const std::string kTablesAreOneFile = "Exception:\nThe daily table \"" + kDaily +
+                                      "\" is the same file as the yearly table \"" + kYearly +
+                                      "\" of this run: the run stops without writing over it";
+// The reports of a run that finds its tables held by another run.
+const std::string kDailyHeld = "Exception:\nAnother run is writing the daily table \"" + kDaily +
+                               "\" now: this run stops without writing to it";
+const std::string kYearlyHeld = "Exception:\nAnother run is writing the yearly table \"" + kYearly +
+                                "\" now: this run stops without writing to it";
+const std::string kFolderHeld = "Exception:\nAnother run is writing tables in the result folder \"" + kResult +
+                                "/\" now: this run stops without writing its tables \"spruce rate 1991 - 1996.dat\" "
+                                "and \"spruce 1991 - 1996.dat\"";
 
 void WriteFile(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
@@ -103,6 +117,19 @@ TEST_F(ExampleInputs, UnsafeInputsEndTheRunWithOneReportAndLeaveEveryInputAlone)
         fs::create_directories(at(kResult));
         return at(name);
     };
+    // After a complete run, a table replaced by a hard or a symbolic link to
+    // the other.
+    const auto relinked = [this](const std::string& table, const std::string& other, bool hard) {
+        return [this, table, other, hard] {
+            ASSERT_EQ(Run().exit_code, 0);
+            fs::remove(at(table));
+            if (hard) {
+                fs::create_hard_link(at(other), at(table));
+            } else {
+                fs::create_symlink(fs::path(other).filename(), at(table));
+            }
+        };
+    };
     const std::vector<Case> cases = {
         {"the chronology moved under the yearly table's name",
          [&] {
@@ -128,6 +155,9 @@ TEST_F(ExampleInputs, UnsafeInputsEndTheRunWithOneReportAndLeaveEveryInputAlone)
          "Exception:\nThe yearly table \"" + kYearly +
              "\" is the same file as the parameter file \"parameters new.par\" of this run: the run stops without "
              "writing over it"},
+        {"the daily table a hard link to the yearly table", relinked(kDaily, kYearly, true), kTablesAreOneFile},
+        {"the daily table a link to the yearly table", relinked(kDaily, kYearly, false), kTablesAreOneFile},
+        {"the yearly table a link to the daily table", relinked(kYearly, kDaily, false), kTablesAreOneFile},
         {"a NUL byte in the first climate file's name",
          [&] {
              fs::copy_file(at("climate/spruce1991.cli"), in_result(kResult + "/spruce1991.cli"));
@@ -232,6 +262,81 @@ TEST_F(ExampleInputs, UnreadableClimateFileIsPassedOverLikeAMissingOne) {
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(read_file(at(kDaily)), daily);
         EXPECT_EQ(read_file(at(kYearly)), yearly);
+    }
+}
+
+// Another run writing the tables (here the test holds them as a run does)
+// stops the run before it writes anything: one report that names what is
+// held, every file as it was and nothing new; once the other run is over,
+// the run writes the example's tables.
+TEST_F(ExampleInputs, TablesHeldByAnotherRunStopTheRunBeforeItWrites) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> there; // the tables of an earlier run that are there
+        std::vector<std::string> held;  // the tables the other run writes
+        std::string report;
+    };
+    const Case cases[] = {
+        {"both tables there", {kDaily, kYearly}, {kDaily, kYearly}, kDailyHeld},
+        {"both tables there, the other run writes the yearly table alone", {kDaily, kYearly}, {kYearly}, kYearlyHeld},
+        {"the yearly table missing", {kDaily}, {kDaily, kYearly}, kFolderHeld},
+        {"no table there yet", {}, {kDaily, kYearly}, kFolderHeld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        ASSERT_EQ(Run().exit_code, 0);
+        for (const std::string& table : {kDaily, kYearly})
+            if (std::find(c.there.begin(), c.there.end(), table) == c.there.end()) fs::remove(at(table));
+        const std::map<std::string, std::string> before = Files(folder());
+        {
+            std::vector<std::string> held;
+            for (const std::string& table : c.held) held.push_back(at(table).string());
+            const rtl::OutputLock other(at(kResult).string() + "/", held);
+            ASSERT_EQ(other.outcome(), rtl::OutputLock::Outcome::held);
+
+            const console_test::Result r = Run();
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_TRUE(std::regex_match(r.out, std::regex("Exception at [0-9A-F]{16}: [^]*"))) << r.out;
+            EXPECT_EQ(r.out.substr(std::min<std::size_t>(r.out.size(), 31)), c.report + ".\r\n");
+            EXPECT_TRUE(Files(folder()) == before) << "a file changed or was made";
+        }
+        const console_test::Result r = Run();
+        EXPECT_EQ(r.out, "simultaions\r\n");
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_TRUE(read_file(at(kDaily)) == read_file(kExpected / "spruce rate 1991 - 1996.dat"));
+        EXPECT_TRUE(read_file(at(kYearly)) == read_file(kExpected / "spruce 1991 - 1996.dat"));
+    }
+}
+
+// Two runs started together in one folder, again and again, with and
+// without the tables of the runs before. Which one comes first is the
+// machine's affair; whatever it is, each run writes the example's tables or
+// stops with the report of a table held, at least one of the two writes
+// them, and the tables are never a mix of both.
+TEST_F(ExampleInputs, RunsStartedTogetherNeverMixTheirTables) {
+    const std::string daily = read_file(kExpected / "spruce rate 1991 - 1996.dat");
+    const std::string yearly = read_file(kExpected / "spruce 1991 - 1996.dat");
+    for (int pair = 0; pair < 20; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        if (pair % 2 == 0) fs::remove_all(at(kResult));
+        const console_test::Started a = console_test::Start(TOLVIK_CONSOLE_EXE, folder(), {}, "", ".a");
+        const console_test::Started b = console_test::Start(TOLVIK_CONSOLE_EXE, folder(), {}, "", ".b");
+        int wrote = 0;
+        for (const console_test::Result& r : {console_test::Finish(a), console_test::Finish(b)}) {
+            EXPECT_EQ(r.err, "");
+            if (r.exit_code == 0) {
+                EXPECT_EQ(r.out, "simultaions\r\n");
+                ++wrote;
+                continue;
+            }
+            EXPECT_EQ(r.exit_code, 1) << r.out;
+            const std::string report = r.out.substr(std::min<std::size_t>(r.out.size(), 31));
+            EXPECT_TRUE(report == kDailyHeld + ".\r\n" || report == kFolderHeld + ".\r\n") << r.out;
+        }
+        EXPECT_GE(wrote, 1);
+        EXPECT_TRUE(read_file(at(kDaily)) == daily);
+        EXPECT_TRUE(read_file(at(kYearly)) == yearly);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "rtl/output_lock.h"
 #include "tests/model/run_fixture.h"
 #include "window/graphform.h"
 #include "window/mainform.h"
@@ -528,6 +529,36 @@ TEST_F(MainformTest, UnsafeInputsShowOneBoxAndTheWindowGoesOn) {
         EXPECT_EQ(state.completed_runs, runs + 1);
     }
     alarm(0);
+}
+
+// Another run writing the same tables (here the test holds them as a run
+// does): CALCULATION shows one box naming the table, writes nothing, and
+// the window runs again once the other run is over.
+TEST_F(MainformTest, TablesHeldByAnotherRunShowOneBoxAndTheWindowGoesOn) {
+    const std::string result = dir.str() + "site result/";
+    const std::string daily = result + "birch rate 1990 - 1992.dat", yearly = result + "birch 1990 - 1992.dat";
+    FillSite();
+    form.Button7->Click();
+    ASSERT_TRUE(dialogs.errors.empty());
+    const std::string daily_text = tf::read_file(daily), yearly_text = tf::read_file(yearly);
+    const int runs = state.completed_runs;
+    {
+        const rtl::OutputLock other(result, {daily, yearly});
+        ASSERT_EQ(other.outcome(), rtl::OutputLock::Outcome::held);
+        form.Button7->Click();
+        ASSERT_EQ(dialogs.errors.size(), 1u);
+        EXPECT_EQ(dialogs.errors[0], QString::fromStdString("Another run is writing the daily table \"" + daily +
+                                                            "\" now: this run stops without writing to it"));
+        EXPECT_TRUE(dialogs.boxes.empty());
+        EXPECT_EQ(state.completed_runs, runs);
+        EXPECT_TRUE(tf::read_file(daily) == daily_text);
+        EXPECT_EQ(tf::read_file(yearly), yearly_text);
+    }
+    std::filesystem::remove(daily); // made again by the next run
+    form.Button7->Click();
+    EXPECT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(state.completed_runs, runs + 1);
+    EXPECT_TRUE(tf::read_file(daily) == daily_text);
 }
 
 TEST_F(MainformTest, UnreadableParameterFileLeavesTheBarsAndFlagsAlone) {
