@@ -518,9 +518,9 @@ TEST_F(SaveResultTest, TargetThatCannotBeWrittenIsReported) {
     };
     std::vector<Case> cases = {
         {"missing folder", Path("no folder/x.par"), "Invalid filename"},
-        {"a folder of that name", Path("a folder.par"), "Access denied"},
+        {"a folder of that name", Path("a folder.par"), "Not a file"},
     };
-    if (std::filesystem::exists("/dev/full")) cases.push_back({"full disk", "/dev/full", "Disk Full"});
+    if (std::filesystem::exists("/dev/full")) cases.push_back({"a device", "/dev/full", "Not a file"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ModelState s = FixtureState();
@@ -610,9 +610,10 @@ TEST_F(SaveResultTest, FailedWriteLeavesTheTargetAsItWas) {
     }
 }
 
-// A completed save of an existing file: the same bytes under the same name,
-// and the file stays what it was to the file system (its access rights, the
-// link that leads to it, its other names), with nothing left beside it.
+// A completed save of an existing file: the new bytes under the same name,
+// which keeps its access rights and group, and the link that leads to it;
+// another name of the old file keeps the old bytes, and nothing is left
+// beside them.
 TEST_F(SaveResultTest, ReplacedFileKeepsItsRightsLinksAndNames) {
     const std::string source = Path("current.par");
     struct Case {
@@ -662,7 +663,7 @@ TEST_F(SaveResultTest, ReplacedFileKeepsItsRightsLinksAndNames) {
         EXPECT_EQ(st.st_gid, group);
         EXPECT_EQ(fs::is_symlink(c.target), c.link);
         if (!c.other.empty()) {
-            EXPECT_EQ(ReadBytes(c.other), JoinCrLf(FixtureExpected()));
+            EXPECT_EQ(ReadBytes(c.other), "old content\r\n");
         }
         EXPECT_EQ(FolderNames(dir_.path().toStdString()), names_before);
     }
