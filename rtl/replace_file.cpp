@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
+#include "rtl/errors.h"
+#include "rtl/files.h"
 #include "rtl/textfile.h"
 
 namespace rtl {
@@ -50,89 +53,90 @@ int FileSystemErrorCode(int err) {
     case EIO: return 101;
     case ENOENT:
     case ENOTDIR:
-    case ENAMETOOLONG: return 3;
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
     default: return 5;
     }
 }
 
-// The replacement of an existing file is prepared in a new file beside it,
-// which takes the target's name once every line has reached the disk. The
-// new file is made only where it can stand in for the target unchanged:
-// `final_name` is the file the name leads to (through symbolic links), and
-// an existing file must be a plain file with one name, owned by this user.
-// Returns false where the target is to be written directly.
-bool CanReplace(const std::string& target, std::string& final_name, bool& exists, struct stat& st) {
-    final_name = target;
-    struct stat entry {};
-    if (::lstat(target.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
-        char* resolved = ::realpath(target.c_str(), nullptr);
-        if (!resolved) return false; // a link to nothing: written through as before
-        final_name = resolved;
-        std::free(resolved);
-    }
-    if (::stat(final_name.c_str(), &st) == 0) {
-        exists = true;
-        return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
-    }
+// Folder part of a name, with its last "/" ("" for a name without one).
+std::string FolderOf(const std::string& name) {
+    const std::size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// Follows the symbolic links from `name` as the system would (a relative
+// link from the folder of the link) to the name of the file itself, which
+// need not exist: a link to nothing leads to the file it would create.
+// `exists` and `st` tell what is there. Returns 0 or the error code.
+int FollowLinks(const std::string& name, std::string& final_name, bool& exists, struct stat& st) {
+    final_name = name;
     exists = false;
-    return errno == ENOENT;
+    for (int links = 0;; ++links) {
+        if (::lstat(final_name.c_str(), &st) != 0) return errno == ENOENT ? 0 : FileSystemErrorCode(errno);
+        if (!S_ISLNK(st.st_mode)) {
+            exists = true;
+            return 0;
+        }
+        if (links == 40) return FileSystemErrorCode(ELOOP);
+        std::error_code ec;
+        const std::string to = std::filesystem::read_symlink(final_name, ec).string();
+        if (ec) return FileSystemErrorCode(ec.value());
+        if (to.empty()) return 3;
+        final_name = to.front() == '/' ? to : FolderOf(final_name) + to;
+    }
 }
 
 } // namespace
 
 int ReplaceTextFile(const std::string& name, const std::vector<std::string>& lines) {
     (void)IOResult();
+    if (name.empty() || !ValidFileName(name)) return 3;
     std::string final_name;
     bool exists = false;
     struct stat st {};
-    if (name.empty() || !CanReplace(name, final_name, exists, st)) return WriteLines(name, lines);
+    int error = FollowLinks(name, final_name, exists, st);
+    if (error != 0) return error;
+    // Writing to a FIFO would wait for a reader, and a folder or a device
+    // cannot be stood in for by a file.
+    if (exists && !S_ISREG(st.st_mode)) return kTargetNotAFile;
 
-    const std::size_t slash = final_name.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : final_name.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? final_name : final_name.substr(slash + 1);
+    // A short name, whatever the target's length, beside the file it replaces.
+    const std::string prefix = FolderOf(final_name) + ".tolvik-" + std::to_string(::getpid()) + "-";
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        temp = prefix + std::to_string(attempt) + ".tmp";
         do {
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) {
-        // No room for a new file: the target is left as it is. Otherwise
-        // (a folder this user may not add to, ...) the target is written
-        // directly, which reports its own failure.
-        const int err = errno;
-        if (FileSystemErrorCode(err) == 101) return 101;
-        return WriteLines(name, lines);
-    }
+    if (fd < 0) return FileSystemErrorCode(errno);
+
     if (exists) {
         // The new file takes over the target's group, then its access
-        // rights (a change of group may clear some of them).
+        // rights (a change of group may clear some of them). A group this
+        // user may not give (EPERM) leaves the file in the user's own.
         struct stat made {};
-        bool same = ::fstat(fd, &made) == 0;
-        if (same && made.st_gid != st.st_gid) same = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
-        if (same) same = ::fchmod(fd, st.st_mode & 07777) == 0;
-        if (!same) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return WriteLines(name, lines);
-        }
+        if (::fstat(fd, &made) != 0) error = FileSystemErrorCode(errno);
+        if (error == 0 && made.st_gid != st.st_gid && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0 &&
+            errno != EPERM)
+            error = FileSystemErrorCode(errno);
+        if (error == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) error = FileSystemErrorCode(errno);
     }
+    // The writer opens the file by its name, so the rights just given apply:
+    // a target this user may not write is not replaced either.
+    if (error == 0) error = WriteLines(temp, lines);
+    if (error == 0 && ::fsync(fd) != 0) error = FileSystemErrorCode(errno);
     ::close(fd);
-
-    int error = WriteLines(temp, lines);
-    if (error == 0) {
-        // Opened as the writer opened it, so that the target's rights (which
-        // the new file already has) allow it whenever they allowed the writing.
-        const int sync_fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
-        if (sync_fd < 0 || ::fsync(sync_fd) != 0) error = FileSystemErrorCode(errno);
-        if (sync_fd >= 0) ::close(sync_fd);
-    }
     if (error == 0 && ::rename(temp.c_str(), final_name.c_str()) != 0) error = FileSystemErrorCode(errno);
     if (error != 0) ::unlink(temp.c_str());
     return error;
+}
+
+std::string ReplaceErrorMessage(int code) {
+    return code == kTargetNotAFile ? std::string("Not a file") : io_error_message(code);
 }
 
 } // namespace rtl

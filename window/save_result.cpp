@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "model/parameter_file.h"
-#include "rtl/errors.h"
 #include "rtl/replace_file.h"
 
 namespace tolvik {
@@ -31,7 +30,7 @@ void SaveResult(ModelState& s, Dialogs& dialogs, QWidget* parent, const std::str
     const int error = rtl::ReplaceTextFile(target, lines);
     if (error != 0) {
         dialogs.ShowError(parent, QString::fromUtf8(kNotSavedText) + chosen + QStringLiteral(": ") +
-                                      QString::fromStdString(rtl::io_error_message(error)));
+                                      QString::fromStdString(rtl::ReplaceErrorMessage(error)));
         return;
     }
     dialogs.MessageBox(parent, QString::fromUtf8(kSavedText) + chosen, QString::fromUtf8(kSavedCaption));

@@ -14,8 +14,10 @@
 // - current file unreadable for descriptions (no name, missing, too short,
 //   something other than a number where a value is due): the file is still
 //   saved, with empty KC, PC, PS and KS descriptions;
-// - target not created or not written: the error report (Dialogs::ShowError)
-//   names the file and the reason; no confirmation;
+// - target not replaced (not a regular file, a folder that may not be
+//   changed, a full disk, a name that is too long, ...): the error report
+//   (Dialogs::ShowError) names the file and the reason; no confirmation, and
+//   the file of that name stays as it was;
 // - otherwise the confirmation "Changing in parameters is saved in<name>",
 //   caption "Attention".
 // The handler leaves no input/output error recorded, whatever the outcome

@@ -6,11 +6,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -48,6 +53,67 @@ void WriteBytes(const std::string& name, const std::string& bytes) {
     std::ofstream out(name, std::ios::binary);
     out << bytes;
 }
+
+// Everything under a folder, sorted by name: the bytes of each regular file,
+// what a symbolic link holds, and the kind of anything else (a FIFO is
+// never opened).
+std::vector<std::pair<std::string, std::string>> Snapshot(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const fs::file_type type = e.symlink_status().type();
+        std::string what = "kind " + std::to_string(static_cast<int>(type));
+        if (type == fs::file_type::regular) what = ReadBytes(e.path().string());
+        if (type == fs::file_type::symlink) what = "link to " + fs::read_symlink(e.path()).string();
+        entries.emplace_back(e.path().string(), what);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// A file system of 64 KiB of its own, mounted on a new folder for the
+// life of the object, where this process may mount one (as root); it can be
+// filled up and made read-only.
+class SmallDisk {
+public:
+    explicit SmallDisk(std::string folder) : folder_(std::move(folder)) {
+        std::filesystem::create_directory(folder_);
+        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, kOptions) == 0;
+        if (!mounted_) why_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    // Removes every file.
+    void Clear() {
+        for (const auto& e : std::filesystem::directory_iterator(folder_)) std::filesystem::remove(e.path());
+    }
+    // A filler file takes every free block.
+    void Fill() {
+        const int fd = ::open(Path("filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+        }
+        ::close(fd);
+    }
+    bool SetReadOnly(bool read_only) {
+        return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | (read_only ? MS_RDONLY : 0), kOptions) == 0;
+    }
+
+private:
+    static constexpr const char* kOptions = "size=64k,mode=0755";
+    std::string folder_;
+    bool mounted_ = false;
+    std::string why_;
+};
 
 std::vector<std::string> SplitCrLf(const std::string& bytes) {
     std::vector<std::string> lines;
@@ -321,6 +387,15 @@ protected:
         EXPECT_EQ(dialogs_.boxes[0].caption, QString("Attention"));
         dialogs_.boxes.clear();
     }
+    // The report of a failed save: the error names the file and the reason,
+    // nothing is confirmed and no error stays recorded.
+    void ExpectNotSaved(const std::string& target, const std::string& reason) {
+        std::vector<std::string> errors;
+        for (const QString& e : std::exchange(dialogs_.errors, {})) errors.push_back(e.toStdString());
+        EXPECT_TRUE(std::exchange(dialogs_.boxes, {}).empty()) << "a failed save was confirmed";
+        EXPECT_EQ(errors, std::vector<std::string>{"The parameters were not saved in " + target + ": " + reason});
+        EXPECT_FALSE(rtl::io_error_pending());
+    }
 
     QTemporaryDir dir_;
     FakeDialogs dialogs_;
@@ -505,12 +580,16 @@ TEST_F(SaveResultTest, UnreadableCurrentFileStillSavesTheParameters) {
     }
 }
 
-// A target that cannot be created or written: an error report names the file
-// and the reason, there is no confirmation and no error stays recorded.
+// A target that cannot be replaced: an error report names the file and the
+// reason, there is no confirmation and no error stays recorded; whatever
+// stood under the name (a file, a folder, a FIFO, a device) is left as it
+// was, and nothing is left beside it.
 TEST_F(SaveResultTest, TargetThatCannotBeWrittenIsReported) {
+    alarm(60); // a FIFO that is waited on ends this program instead of hanging the suite
     const std::string source = Path("current.par");
     FixtureSource().Write(source);
     std::filesystem::create_directory(Path("a folder.par"));
+    ASSERT_EQ(mkfifo(Path("a fifo.par").c_str(), 0644), 0);
     struct Case {
         const char* what;
         std::string target;
@@ -518,28 +597,89 @@ TEST_F(SaveResultTest, TargetThatCannotBeWrittenIsReported) {
     };
     std::vector<Case> cases = {
         {"missing folder", Path("no folder/x.par"), "Invalid filename"},
-        {"a folder of that name", Path("a folder.par"), "Access denied"},
+        {"a name of 256 bytes", Path(std::string(252, 'n') + ".par"), "Invalid filename"},
+        {"a folder of that name", Path("a folder.par"), "Not a file"},
+        {"a FIFO", Path("a fifo.par"), "Not a file"},
     };
-    if (std::filesystem::exists("/dev/full")) cases.push_back({"full disk", "/dev/full", "Disk Full"});
+    // A device (the full disk's numbers) made here where this user may, so
+    // that a save gone wrong could not replace the system's own; else that.
+    if (::mknod(Path("full.par").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0)
+        cases.push_back({"a device", Path("full.par"), "Not a file"});
+    else if (std::filesystem::exists("/dev/full"))
+        cases.push_back({"a device", "/dev/full", "Not a file"});
+    // Root may add to any folder; the read-only disk of
+    // FullOrReadOnlyDiskKeepsTheOldFile stands in for this case there.
+    const std::string closed = Path("closed");
+    std::filesystem::create_directory(closed);
+    WriteBytes(closed + "/old.par", "the user's previous file\r\n");
+    if (::geteuid() != 0) cases.push_back({"a folder this user may not add to", closed + "/old.par", "Access denied"});
+    std::filesystem::permissions(closed, std::filesystem::perms(0555));
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const auto before = Snapshot(dir_.path().toStdString());
         ModelState s = FixtureState();
-        dialogs_.boxes.clear();
-        dialogs_.errors.clear();
         Save(s, c.target, source);
-
-        EXPECT_TRUE(dialogs_.boxes.empty()) << "a failed save was confirmed";
-        ASSERT_EQ(dialogs_.errors.size(), 1u);
-        EXPECT_EQ(dialogs_.errors[0], Q("The parameters were not saved in " + c.target + ": " + c.reason));
-        EXPECT_FALSE(rtl::io_error_pending());
+        ExpectNotSaved(c.target, c.reason);
+        EXPECT_EQ(Snapshot(dir_.path().toStdString()), before);
     }
+    alarm(0);
+    std::filesystem::permissions(closed, std::filesystem::perms(0755));
     // The descriptions file is untouched and a later save goes through.
     EXPECT_EQ(ReadBytes(source), JoinCrLf(FixtureSource().Lines()));
     ModelState s = FixtureState();
-    dialogs_.errors.clear();
     Save(s, Path("ok.par"), source);
     ExpectConfirmed(Path("ok.par"));
     EXPECT_EQ(ReadBytes(Path("ok.par")), JoinCrLf(FixtureExpected()));
+}
+
+// Saves that fail on a disk of their own, filled up or read-only: the error
+// names the file and the reason, and the file under the target's name and
+// every other name of it hold their old bytes, with nothing left beside them.
+TEST_F(SaveResultTest, FullOrReadOnlyDiskKeepsTheOldFile) {
+    SmallDisk disk(Path("disk"));
+    if (!disk.mounted()) GTEST_SKIP() << "no file system of its own can be mounted here: " << disk.why();
+    // Long descriptions make the saved file (about 6,000 bytes) larger than
+    // the block that emptying the old file would free.
+    SourceFile wide;
+    for (auto* block : {&wide.kc, &wide.pc, &wide.ps, &wide.ks})
+        for (auto& line : *block) line = line.substr(0, line.find(' ')) + " " + kLong;
+    const std::string source = Path("current.par");
+    wide.Write(source);
+    struct Case {
+        const char* what;
+        std::string target;
+        std::string second_name; // "" : none
+        bool read_only;          // else the disk is full
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"full disk, a name of 250 bytes", disk.Path(std::string(246, 'n') + ".par"), "", false, "Disk Full"},
+        {"full disk, a file with a second name", disk.Path("linked.par"), disk.Path("second name.par"), false,
+         "Disk Full"},
+        {"read-only disk", disk.Path("old.par"), "", true, "Access denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        disk.Clear();
+        WriteBytes(c.target, "the user's previous file\r\n");
+        if (!c.second_name.empty()) std::filesystem::create_hard_link(c.target, c.second_name);
+        if (c.read_only) {
+            ASSERT_TRUE(disk.SetReadOnly(true));
+        } else {
+            disk.Fill();
+        }
+        const auto before = Snapshot(dir_.path().toStdString());
+
+        ModelState s = FixtureState();
+        Save(s, c.target, source);
+
+        ExpectNotSaved(c.target, c.reason);
+        EXPECT_EQ(Snapshot(dir_.path().toStdString()), before);
+        if (c.read_only) {
+            ASSERT_TRUE(disk.SetReadOnly(false));
+        }
+    }
 }
 
 // Names in a folder, sorted.
@@ -551,9 +691,10 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 }
 
 // A save whose writing fails partway (the disk fills up: here the file-size
-// limit of the saving process, 1000 bytes of the file's ~5000) leaves the
-// file it would have replaced as it was, makes no new file and leaves no
-// temporary file behind; the error names the file and the reason.
+// limit of the saving process, 1000 bytes of the file's ~3700) leaves the
+// file it would have replaced as it was under each of its names, makes no
+// new file and leaves no temporary file behind; the error names the file and
+// the reason.
 TEST_F(SaveResultTest, FailedWriteLeavesTheTargetAsItWas) {
     struct Case {
         const char* what;
@@ -561,6 +702,7 @@ TEST_F(SaveResultTest, FailedWriteLeavesTheTargetAsItWas) {
         std::string source;      // the current file (descriptions)
         std::string link_to;     // when set, target is made a link to this file
         bool target_exists;
+        std::string second_name = ""; // when set, a second name of the existing file
     };
     const std::string own = Path("own.par");
     const std::vector<Case> cases = {
@@ -568,6 +710,9 @@ TEST_F(SaveResultTest, FailedWriteLeavesTheTargetAsItWas) {
         {"another existing file", Path("other.par"), own, "", true},
         {"a new file", Path("new.par"), own, "", false},
         {"a link to an existing file", Path("link.par"), own, Path("linked.par"), true},
+        {"a file with a second name", Path("other.par"), own, "", true, Path("second name.par")},
+        {"a link to no file yet", Path("dangling.par"), own, Path("not yet.par"), false},
+        {"a name of 250 bytes", Path(std::string(246, 'n') + ".par"), own, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -578,8 +723,8 @@ TEST_F(SaveResultTest, FailedWriteLeavesTheTargetAsItWas) {
         const std::string kept = c.link_to.empty() ? c.target : c.link_to;
         if (c.target_exists && kept != own) WriteBytes(kept, previous);
         if (!c.link_to.empty()) std::filesystem::create_symlink(c.link_to, c.target);
-        const std::string before = c.target_exists ? ReadBytes(kept) : std::string();
-        const std::vector<std::string> names_before = FolderNames(dir_.path().toStdString());
+        if (!c.second_name.empty()) std::filesystem::create_hard_link(kept, c.second_name);
+        const auto before = Snapshot(dir_.path().toStdString());
 
         {
             // While the handler runs no file of this process may grow past
@@ -594,25 +739,15 @@ TEST_F(SaveResultTest, FailedWriteLeavesTheTargetAsItWas) {
             setrlimit(RLIMIT_FSIZE, &saved);
             std::signal(SIGXFSZ, previous_action);
         }
-        EXPECT_TRUE(dialogs_.boxes.empty()) << "a failed save was confirmed";
-        ASSERT_EQ(dialogs_.errors.size(), 1u);
-        EXPECT_EQ(dialogs_.errors[0], Q("The parameters were not saved in " + c.target + ": Disk Full"));
-        dialogs_.errors.clear();
-        EXPECT_FALSE(rtl::io_error_pending());
-
-        EXPECT_EQ(FolderNames(dir_.path().toStdString()), names_before);
-        if (c.target_exists) {
-            EXPECT_EQ(ReadBytes(kept), before);
-        }
-        if (!c.link_to.empty()) {
-            EXPECT_TRUE(std::filesystem::is_symlink(c.target));
-        }
+        ExpectNotSaved(c.target, "Disk Full");
+        EXPECT_EQ(Snapshot(dir_.path().toStdString()), before);
     }
 }
 
-// A completed save of an existing file: the same bytes under the same name,
-// and the file stays what it was to the file system (its access rights, the
-// link that leads to it, its other names), with nothing left beside it.
+// A completed save of an existing file: the new bytes under the same name,
+// which keeps its access rights and group, and the link that leads to it;
+// another name of the old file keeps the old bytes, a file of another owner
+// becomes the saving user's, and nothing is left beside them.
 TEST_F(SaveResultTest, ReplacedFileKeepsItsRightsLinksAndNames) {
     const std::string source = Path("current.par");
     struct Case {
@@ -620,16 +755,21 @@ TEST_F(SaveResultTest, ReplacedFileKeepsItsRightsLinksAndNames) {
         std::string target;   // what the dialog returns
         std::string file;     // the file that must hold the saved bytes
         std::string other;    // a second name of it ("" : none)
-        bool link;            // target is a symbolic link to file
+        std::string link;     // target is a symbolic link holding this ("" : none)
         std::filesystem::perms rights;
         bool other_group = false; // the file belongs to a group other than the user's own
+        bool other_owner = false; // the file belongs to another user
     };
     namespace fs = std::filesystem;
+    const std::string long_name = Path(std::string(246, 'n') + ".par");
     const std::vector<Case> cases = {
-        {"read-only for others", Path("a.par"), Path("a.par"), "", false, fs::perms(0640)},
-        {"through a link", Path("b link.par"), Path("b.par"), "", true, fs::perms(0600)},
-        {"with a second name", Path("c.par"), Path("c.par"), Path("c again.par"), false, fs::perms(0644)},
-        {"of another group, set-group-id", Path("d.par"), Path("d.par"), "", false, fs::perms(02660), true},
+        {"read-only for others", Path("a.par"), Path("a.par"), "", "", fs::perms(0640)},
+        {"through a link", Path("b link.par"), Path("b.par"), "", Path("b.par"), fs::perms(0600)},
+        {"through a link of a relative name", Path("e link.par"), Path("e.par"), "", "e.par", fs::perms(0600)},
+        {"with a second name", Path("c.par"), Path("c.par"), Path("c again.par"), "", fs::perms(0644)},
+        {"of another group, set-group-id", Path("d.par"), Path("d.par"), "", "", fs::perms(02660), true},
+        {"of another owner", Path("f.par"), Path("f.par"), "", "", fs::perms(0644), false, true},
+        {"a name of 250 bytes", long_name, long_name, "", "", fs::perms(0644)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -646,8 +786,10 @@ TEST_F(SaveResultTest, ReplacedFileKeepsItsRightsLinksAndNames) {
                 }
             if (group == getegid()) continue;
         }
+        // Only where this user may give the file away (as root).
+        if (c.other_owner && ::chown(c.file.c_str(), 65534, static_cast<gid_t>(-1)) != 0) continue;
         fs::permissions(c.file, c.rights);
-        if (c.link) fs::create_symlink(c.file, c.target);
+        if (!c.link.empty()) fs::create_symlink(c.link, c.target);
         if (!c.other.empty()) fs::create_hard_link(c.file, c.other);
         const std::vector<std::string> names_before = FolderNames(dir_.path().toStdString());
 
@@ -660,9 +802,10 @@ TEST_F(SaveResultTest, ReplacedFileKeepsItsRightsLinksAndNames) {
         struct stat st {};
         ASSERT_EQ(::stat(c.file.c_str(), &st), 0);
         EXPECT_EQ(st.st_gid, group);
-        EXPECT_EQ(fs::is_symlink(c.target), c.link);
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(fs::is_symlink(c.target), !c.link.empty());
         if (!c.other.empty()) {
-            EXPECT_EQ(ReadBytes(c.other), JoinCrLf(FixtureExpected()));
+            EXPECT_EQ(ReadBytes(c.other), "old content\r\n");
         }
         EXPECT_EQ(FolderNames(dir_.path().toStdString()), names_before);
     }
