@@ -43,6 +43,7 @@ protected:
 } // namespace
 
 struct TGraphform::Impl {
+    QWidget* Client = nullptr; // holds PageControl1
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet2 = nullptr;
@@ -95,9 +96,12 @@ TGraphform::TGraphform(ModelState& state, Dialogs& dialogs, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    auto* layout = new QVBoxLayout(this);
+    // The page control fills the client area, which scrolls on a screen too
+    // small for the window (the charts keep their design size there).
+    impl_->Client = new QWidget;
+    auto* layout = new QVBoxLayout(impl_->Client);
     layout->setContentsMargins(0, 0, 0, 0);
-    impl_->PageControl1 = new QTabWidget(this);
+    impl_->PageControl1 = new QTabWidget(impl_->Client);
     impl_->PageControl1->setObjectName("PageControl1");
     layout->addWidget(impl_->PageControl1);
 
@@ -133,10 +137,13 @@ TGraphform::TGraphform(ModelState& state, Dialogs& dialogs, QWidget* parent)
     impl_->Label3 = make_label("Label3", "RMSE", 640, 16);
 
     // Client area 1153 by 749, placed at 470, 502 of the screen, or moved up
-    // and left as far as needed to lie wholly on a smaller screen.
+    // and left as far as needed to lie wholly on a smaller screen. That area
+    // is all the pages need to show both charts whole.
     resize(1153, 749);
     move(470, 502);
-    tk::FitOnScreenWhenShown(*this);
+    const QSize designed = size();
+    tk::FitOnScreenWhenShown(*this,
+                             new tk::ScrolledContent(*this, impl_->Client, designed, [designed] { return designed; }));
 }
 
 TGraphform::~TGraphform() { delete impl_; }
@@ -146,22 +153,25 @@ void TGraphform::ShowChart() {
     raise();
     // Lay the window out now, so that the chart drawn next takes the pages'
     // real size; only layout requests are delivered here, no input.
-    if (layout()) layout()->activate();
+    QWidget* client = impl_->Client;
+    layout()->activate();
+    client->layout()->activate();
     QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(client, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(impl_->PageControl1, QEvent::LayoutRequest);
-    if (!impl_->frame_fitted && layout()) {
+    if (!impl_->frame_fitted) {
         // The pages are 1145 by 721 in a client area of 1153 by 749: where
         // the style draws a thinner page frame, margins make up the rest, so
         // that the charts are drawn at their design size.
         impl_->frame_fitted = true;
         if (QWidget* page = impl_->PageControl1->currentWidget()) {
-            const int spare_w = 1153 - kImageWidth - (width() - page->width());
-            const int spare_h = 749 - kImageHeight - (height() - page->height());
+            const int spare_w = 1153 - kImageWidth - (client->width() - page->width());
+            const int spare_h = 749 - kImageHeight - (client->height() - page->height());
             if (spare_w > 0 || spare_h > 0) {
                 const int w = spare_w > 0 ? spare_w : 0;
                 const int h = spare_h > 0 ? spare_h : 0;
-                layout()->setContentsMargins(w / 2, 0, w - w / 2, h);
-                layout()->activate();
+                client->layout()->setContentsMargins(w / 2, 0, w - w / 2, h);
+                client->layout()->activate();
                 QCoreApplication::sendPostedEvents(impl_->PageControl1, QEvent::LayoutRequest);
             }
         }

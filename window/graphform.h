@@ -15,7 +15,9 @@ namespace tolvik {
 
 // The window is created hidden; every chart routine shows it and brings it
 // to the front without taking the keyboard focus; its close box only hides
-// it; each time it appears it is fitted onto its screen (tk::FitOnScreen).
+// it; each time it appears it is fitted onto its screen (tk::FitOnScreen),
+// and on a screen too small for it its pages scroll, the charts drawn at
+// their design size (tk::ScrolledContent).
 // Page 1 ("Tree-ring growth indices") holds Image1 with the labels
 // Label1 (R), Label2 (Glk) and Label3 (RMSE) in front of it; page 2
 // ("Growth rates") holds Image2. Each image keeps its picture until a chart

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QVBoxLayout>
 #include <QFontMetrics>
 #include <QPalette>
 #include <QStringList>
@@ -106,15 +105,15 @@ TMainform::TMainform(ModelState& state, TGraphform& graphform, Dialogs& dialogs,
     setWindowTitle(QStringLiteral("Tolvik-Brimlet V 1.362"));
     move(531, 117);
     resize(1082, 719);
-    // Moved up and left when shown on a screen too small for that place.
-    tk::FitOnScreenWhenShown(*this);
     setFont(CaptionFont());
 
-    // The page control fills the window.
+    // The page control fills the window. On a screen too small for the
+    // window at its size and for every control of the pages, the window is
+    // made smaller and the page control scrolls; it is moved up and left
+    // when shown on a screen too small for its place.
     PageControl1 = new tk::TPageControl(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PageControl1);
+    tk::FitOnScreenWhenShown(*this, new tk::ScrolledContent(*this, PageControl1, QSize(1082, 719),
+                                                            [this] { return ContentExtent(); }));
     TabSheet1 = PageControl1->AddPage(QStringLiteral("Open Data"));
     TabSheet2 = PageControl1->AddPage(QStringLiteral("Model Parametrization"));
     BuildOpenDataPage();
@@ -250,6 +249,20 @@ void TMainform::BuildParametrizationPage() {
         if (w && w != Panel2) all.push_back(w);
     }
     Panel2->Cover(all);
+}
+
+QSize TMainform::ContentExtent() const {
+    // The pages reach as far right and down as their controls; the panel
+    // that fills its page takes the page's size and does not count.
+    QSize pages;
+    for (const QWidget* page : {TabSheet1, TabSheet2})
+        for (const QObject* child : page->children())
+            if (auto* w = qobject_cast<const QWidget*>(child); w && w != Panel2) {
+                const QRect r = w->geometry();
+                pages = pages.expandedTo(QSize(r.x() + r.width(), r.y() + r.height()));
+            }
+    // The page control adds its tabs and frame around the page.
+    return pages + (PageControl1->size() - PageControl1->currentWidget()->size());
 }
 
 // --- SliderHost -------------------------------------------------------------

@@ -83,6 +83,8 @@ private:
     void BuildOpenDataPage();
     void BuildParametrizationPage();
     void Browse(FileDialogSpec& dialog, tk::TEdit* field);
+    // The page control's size at which every control of both pages shows.
+    QSize ContentExtent() const;
 
     ModelState& state_;
     TGraphform& graphform_;

@@ -4,9 +4,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace tolvik::tk {
 
@@ -23,16 +26,22 @@ QMargins OwnFrame(const QWidget& window) {
 // the desktop brings it back from an icon).
 class FitWhenShown : public QObject {
 public:
-    explicit FitWhenShown(QWidget& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+    FitWhenShown(QWidget& window, ScrolledContent* content) : QObject(&window), window_(window), content_(content) {
+        window.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &window_ && event->type() == QEvent::Show && !event->spontaneous()) FitOnScreen(window_);
+        if (watched == &window_ && event->type() == QEvent::Show && !event->spontaneous()) {
+            if (content_) content_->FitWindow();
+            FitOnScreen(window_);
+        }
         return false;
     }
 
 private:
     QWidget& window_;
+    ScrolledContent* content_;
 };
 
 } // namespace
@@ -82,6 +91,59 @@ void FitOnScreen(QWidget& window) {
         window.move(fitted);
 }
 
-void FitOnScreenWhenShown(QWidget& window) { new FitWhenShown(window); }
+ClientFit FitClient(QSize designed, QSize extent, QSize room, int bar, QSize user) {
+    const QSize from = user.isValid() ? user : designed;
+    const QSize full = designed.expandedTo(extent);
+    if (full.width() <= room.width() && full.height() <= room.height()) return {false, from};
+    QSize size = from.boundedTo(room);
+    const int wide = extent.width() + bar; // the content beside a vertical bar
+    if (!user.isValid() && extent.height() > size.height() && extent.width() <= size.width() && wide > size.width() &&
+        wide <= room.width())
+        size.setWidth(wide);
+    return {true, size};
+}
+
+ScrolledContent::ScrolledContent(QWidget& window, QWidget* content, QSize designed, std::function<QSize()> extent)
+    : QScrollArea(&window), window_(window), designed_(designed), fitted_(designed), extent_(std::move(extent)) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setWidget(content);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(this);
+}
+
+void ScrolledContent::FitWindow() {
+    const QScreen* screen = ScreenOf(window_);
+    if (!screen) return;
+    const QSize room = screen->availableGeometry().size().shrunkBy(FrameMargins(window_));
+    const QSize extent = extent_();
+    const QSize user = window_.size() == fitted_ ? QSize() : window_.size();
+    const ClientFit fit = FitClient(designed_, extent, room, verticalScrollBar()->sizeHint().width(), user);
+    scrolls_ = fit.scrolls;
+    widget()->setMinimumSize(fit.scrolls ? extent : QSize(0, 0));
+    updateGeometry();
+    window_.resize(fit.size);
+    fitted_ = window_.size();
+    // Setting the policies lays the bars out for the content's new size at
+    // once (the scroll area would otherwise wait for the event loop), so that
+    // a chart drawn right after the window is shown takes the final size.
+    const Qt::ScrollBarPolicy bars = fit.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    setHorizontalScrollBarPolicy(bars);
+    setVerticalScrollBarPolicy(bars);
+}
+
+QSize ScrolledContent::minimumSizeHint() const {
+    return scrolls_ || !widget() ? QScrollArea::minimumSizeHint() : widget()->minimumSizeHint();
+}
+
+bool ScrolledContent::eventFilter(QObject* watched, QEvent* event) {
+    // The content's layout changed: so may its smallest size, and with it
+    // the window's where nothing scrolls.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void FitOnScreenWhenShown(QWidget& window, ScrolledContent* content) { new FitWhenShown(window, content); }
 
 } // namespace tolvik::tk

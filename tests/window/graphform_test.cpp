@@ -103,13 +103,16 @@ TEST_F(GraphformTest, WindowControlsAndShowing) {
         EXPECT_EQ(pages->widget(0)->childAt(label->pos() + QPoint(1, 1)), label) << n;
     }
     // After the window is resized, a picture keeps its size until the next
-    // chart is drawn, which takes the new size.
-    form.resize(800, 600);
+    // chart is drawn, which takes the new size. (The headless screen is
+    // smaller than the window, whose pages therefore never get smaller than
+    // the design size: the window is made larger.)
+    form.resize(1300, 900);
     QApplication::processEvents();
     EXPECT_EQ(form.Picture(2).size(), p.size());
     form.GRAF_RATE(366, w, t);
     EXPECT_EQ(form.Picture(2).size(), pages->currentWidget()->size());
-    EXPECT_LT(form.Picture(2).width(), p.width());
+    EXPECT_GT(form.Picture(2).width(), p.width());
+    EXPECT_GT(form.Picture(2).height(), p.height());
 }
 
 TEST_F(GraphformTest, ShowingLeavesTheFocusWithTheMainWindow) {

@@ -1,6 +1,8 @@
 // Both windows on screens of several sizes and arrangements: where they
-// open, where the chart window appears after CALCULATION and again after it
-// was closed, and where the message boxes open.
+// open and how large, where the chart window appears after CALCULATION and
+// again after it was closed, where the message boxes open, and how every
+// control and both charts are reached where a window is larger than its
+// screen.
 //
 // The headless platform takes its screens when the application starts, so
 // this program has its own main: run with --screens=NAME, it starts on the
@@ -12,6 +14,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -42,24 +47,37 @@ struct Layout {
     // again after the user left it near the bottom-right corner of its screen
     // and closed it.
     QPoint main_at, chart_at, chart_again_at;
+    // The client sizes the windows open at, and whether their content
+    // scrolls.
+    QSize main_size, chart_size;
+    bool main_scrolls, chart_scrolls;
 };
 
-// Frames of 2 pixels: the main window's is 1086 by 723, the chart window's
-// 1157 by 753.
+// The windows' designed client sizes. With frames of 2 pixels the main
+// window's frame is 1086 by 723, the chart window's 1157 by 753. Every
+// control of the main window shows in a client area about 1030 pixels wide
+// and 905 high (the page's controls reach down to 880).
+const QSize kMain(1082, 719), kChart(1153, 749);
+
 const Layout kLayouts[] = {
     // Larger than the windows' places need: nothing moves until the user
     // leaves a window where it does not fit.
-    {"large", {{0, 0, 2560, 1440}}, {531, 117}, {470, 502}, {1403, 687}},
+    {"large", {{0, 0, 2560, 1440}}, {531, 117}, {470, 502}, {1403, 687}, kMain, kChart, false, false},
     // The chart window would end 175 pixels below the screen's edge.
-    {"hd", {{0, 0, 1920, 1080}}, {531, 117}, {470, 327}, {763, 327}},
-    // Both windows move up and left.
-    {"small", {{0, 0, 1366, 768}}, {280, 45}, {209, 15}, {209, 15}},
+    {"hd", {{0, 0, 1920, 1080}}, {531, 117}, {470, 327}, {763, 327}, kMain, kChart, false, false},
+    // Both windows move up and left; the main window keeps its size, but the
+    // lowest bars would not fit below it: its pages scroll.
+    {"small", {{0, 0, 1366, 768}}, {280, 45}, {209, 15}, {209, 15}, kMain, kChart, true, false},
+    // Both windows are taller than the screen: they open as high as it and
+    // scroll, the chart window wider by its vertical scroll bar.
+    {"hd720", {{0, 0, 1280, 720}}, {194, 0}, {109, 0}, {109, 0}, {1082, 716}, {1167, 716}, true, true},
     // The places lie on the smaller of two screens, which is not the primary
-    // one: each window fits that screen, as far as its width allows.
-    {"pair", {{1024, 0, 1920, 1080}, {0, 0, 1024, 768}}, {0, 45}, {0, 15}, {0, 15}},
+    // one: each window fits that screen, as narrow as it and scrolling.
+    {"pair", {{1024, 0, 1920, 1080}, {0, 0, 1024, 768}}, {0, 45}, {0, 15}, {0, 15}, {1020, 719}, {1020, 749}, true,
+     true},
     // The places lie on no screen at all: the windows go to the primary
     // screen, no further than its top-left corner.
-    {"apart", {{600, 200, 1920, 1080}}, {600, 200}, {600, 502}, {1363, 527}},
+    {"apart", {{600, 200, 1920, 1080}}, {600, 200}, {600, 502}, {1363, 527}, kMain, kChart, false, false},
 };
 
 const Layout* g_layout = nullptr;
@@ -114,7 +132,32 @@ protected:
         form.Edit8->SetText("1992");
     }
 
+    void Calculate() {
+        Fill(par, "60.5");
+        form.Button7->Click();
+        ASSERT_EQ(state.completed_runs, 1);
+        ASSERT_TRUE(graph.isVisible());
+        QApplication::processEvents();
+    }
+
     static QRect Available(const QWidget& w) { return tk::ScreenOf(w)->availableGeometry(); }
+
+    // The scroll area that holds a window's content.
+    static QScrollArea* Scroller(QWidget& window) {
+        return window.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    // Where a widget of the content lies in the scroll area's viewport.
+    static QRect InViewport(const QScrollArea& area, const QWidget& w) {
+        return QRect(w.mapTo(area.viewport(), QPoint(0, 0)), w.size());
+    }
+
+    // The main window as the user makes it on a screen that holds it whole:
+    // as high as the available area below it.
+    void EnlargeToTheBottom() {
+        form.resize(form.width(), form.height() + Available(form).bottom() - form.frameGeometry().bottom());
+        QApplication::processEvents();
+    }
 
     // The frame lies on the available area wherever its size allows.
     static void ExpectOnScreen(const QWidget& w, const char* which) {
@@ -140,12 +183,12 @@ TEST_F(ScreenPlacement, TheLayoutsScreensAreThere) {
         EXPECT_EQ(s->geometry(), r);
         EXPECT_EQ(s->availableGeometry(), r);
     }
-    EXPECT_EQ(form.frameGeometry().size(), QSize(1086, 723)) << "frames of 2 pixels";
+    EXPECT_EQ(form.frameGeometry(), form.geometry().marginsAdded(QMargins(2, 2, 2, 2))) << "frames of 2 pixels";
 }
 
 TEST_F(ScreenPlacement, BothWindowsAreWhollyOnTheScreenAfterCalculation) {
     EXPECT_EQ(form.pos(), g_layout->main_at);
-    EXPECT_EQ(form.size(), QSize(1082, 719));
+    EXPECT_EQ(form.size(), g_layout->main_size);
     ExpectOnScreen(form, "main window");
     EXPECT_FALSE(graph.isVisible());
 
@@ -155,12 +198,183 @@ TEST_F(ScreenPlacement, BothWindowsAreWhollyOnTheScreenAfterCalculation) {
     ASSERT_TRUE(graph.isVisible());
     QApplication::processEvents();
     EXPECT_EQ(graph.pos(), g_layout->chart_at);
-    EXPECT_EQ(graph.size(), QSize(1153, 749));
+    EXPECT_EQ(graph.size(), g_layout->chart_size);
     ExpectOnScreen(graph, "chart window");
     // Moving the window changes nothing of what is drawn.
     EXPECT_EQ(graph.Picture(1).size(), QSize(1145, 721));
     // The main window stays where it opened.
     EXPECT_EQ(form.pos(), g_layout->main_at);
+}
+
+TEST_F(ScreenPlacement, TheContentScrollsOnlyWhereTheScreenIsTooSmall) {
+    Calculate();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QWidget* chart_page = graph.PageControl()->currentWidget();
+    const struct {
+        const char* which;
+        QWidget* window;
+        bool scrolls;
+        QWidget* page;
+        QSize around; // the window's client area less the page, where nothing scrolls
+        QRect reach;  // what the page must hold where it scrolls
+    } windows[] = {
+        {"main window", &form, g_layout->main_scrolls, form.TabSheet2, form.size() - form.TabSheet2->size(),
+         form.Panel1->geometry().united(form.TrackBar13->geometry())},
+        {"chart window", &graph, g_layout->chart_scrolls, chart_page, kChart - QSize(1145, 721), {0, 0, 1145, 721}},
+    };
+    for (const auto& w : windows) {
+        QScrollArea* area = Scroller(*w.window);
+        ASSERT_NE(area, nullptr) << w.which;
+        EXPECT_EQ(area->geometry(), w.window->rect()) << w.which;
+        const auto bars = [&] {
+            return area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible();
+        };
+        EXPECT_EQ(bars(), w.scrolls) << w.which;
+        const QSize content = area->widget()->size();
+        // The user makes the window smaller.
+        w.window->resize(w.window->size() - QSize(150, 100));
+        QApplication::processEvents();
+        if (w.scrolls) {
+            // The content keeps what it needs and scrolls both ways.
+            EXPECT_TRUE(area->horizontalScrollBar()->isVisible()) << w.which;
+            EXPECT_TRUE(area->verticalScrollBar()->isVisible()) << w.which;
+            EXPECT_EQ(area->widget()->height(), content.height()) << w.which;
+            EXPECT_TRUE(w.page->rect().contains(w.reach)) << w.which;
+        } else {
+            // As if there were no scroll area: the content fills the window
+            // and follows its size, and nothing scrolls.
+            EXPECT_EQ(area->widget()->geometry(), w.window->rect()) << w.which;
+            EXPECT_EQ(w.page->size(), w.window->size() - w.around) << w.which;
+            EXPECT_FALSE(bars()) << w.which;
+            // Nor can the window be made smaller than its content can be.
+            w.window->resize(1, 1);
+            QApplication::processEvents();
+            EXPECT_EQ(area->widget()->geometry(), w.window->rect()) << w.which;
+            EXPECT_FALSE(bars()) << w.which;
+        }
+    }
+}
+
+TEST_F(ScreenPlacement, EveryControlOfTheMainWindowCanBeBroughtIntoView) {
+    QScrollArea* area = Scroller(form);
+    ASSERT_NE(area, nullptr);
+    // Where the screen holds the window at every control's height, the user
+    // enlarges it as the design expects; elsewhere the pages scroll.
+    if (!g_layout->main_scrolls) EnlargeToTheBottom();
+    ExpectOnScreen(form, "main window");
+    const QRect area_on_screen = Available(form);
+    int controls = 0;
+    for (QWidget* page : {form.TabSheet1, form.TabSheet2}) {
+        form.PageControl1->setCurrentWidget(page);
+        QApplication::processEvents();
+        for (QWidget* w : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (w == form.Panel2) continue; // the cover that fills the page
+            ++controls;
+            if (g_layout->main_scrolls) area->ensureWidgetVisible(w, 0, 0);
+            const QRect shown = InViewport(*area, *w);
+            EXPECT_TRUE(area->viewport()->rect().contains(shown))
+                << w->metaObject()->className() << " at " << w->x() << ", " << w->y();
+            EXPECT_TRUE(area_on_screen.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())))
+                << w->metaObject()->className() << " at " << w->x() << ", " << w->y();
+        }
+    }
+    EXPECT_EQ(controls, 20 + 22 + 23 + 1) << "the pages' controls, bars, their labels and the soil-melting panel";
+    // Scrolling moves no control within its page.
+    EXPECT_EQ(form.TrackBar25->geometry(), QRect(28, 824, 436, 25));
+}
+
+TEST_F(ScreenPlacement, TheKeyboardAndTheWheelReachTheLowestBars) {
+    // Every bar uncovered.
+    form.CheckBox1->setChecked(true);
+    Calculate();
+    QScrollArea* area = Scroller(form);
+    ASSERT_NE(area, nullptr);
+    if (!g_layout->main_scrolls) EnlargeToTheBottom();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QApplication::processEvents();
+    QScrollBar* vertical = area->verticalScrollBar();
+    vertical->setValue(vertical->minimum());
+
+    // Tab goes from bar to bar; the bar that takes the focus comes into view.
+    form.TrackBar1->setFocus();
+    for (int i = 0; i < 30 && form.focusWidget() != form.TrackBar25; ++i) {
+        QTest::keyPress(form.focusWidget(), Qt::Key_Tab);
+        QWidget* bar = form.focusWidget();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(area->viewport()->rect().contains(InViewport(*area, *bar)))
+            << "bar at " << bar->x() << ", " << bar->y();
+    }
+    ASSERT_EQ(form.focusWidget(), form.TrackBar25);
+    if (g_layout->main_scrolls) {
+        EXPECT_GT(vertical->value(), vertical->minimum());
+    }
+
+    // A turn of the wheel up at a point of a widget, passed on to its parents
+    // until one takes it, as the desktop's wheel events are.
+    auto wheel_up = [](QWidget* w, QPoint at) {
+        for (; w; w = w->parentWidget()) {
+            QWheelEvent event(at, w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &event);
+            if (event.isAccepted() || w->isWindow()) return;
+            at = w->mapToParent(at);
+        }
+    };
+    // The wheel over a bar moves the bar, not the page.
+    const int scrolled = vertical->value();
+    form.TrackBar25->SetPosition(form.TrackBar25->minimum());
+    wheel_up(form.TrackBar25, QPoint(5, 5));
+    EXPECT_GT(form.TrackBar25->Position(), form.TrackBar25->minimum());
+    EXPECT_EQ(vertical->value(), scrolled);
+    // Over the empty page beside the bar it scrolls the page, where it scrolls.
+    const QPoint beside(form.TrackBar25->geometry().right() + 200, form.TrackBar25->y() + 5);
+    ASSERT_EQ(form.TabSheet2->childAt(beside), nullptr);
+    wheel_up(form.TabSheet2, beside);
+    if (g_layout->main_scrolls)
+        EXPECT_LT(vertical->value(), scrolled);
+    else
+        EXPECT_EQ(vertical->value(), scrolled);
+}
+
+TEST_F(ScreenPlacement, EveryPartOfBothChartsCanBeScrolledIntoView) {
+    Calculate();
+    QScrollArea* area = Scroller(graph);
+    ASSERT_NE(area, nullptr);
+    ExpectOnScreen(graph, "chart window");
+    QScrollBar* bars[] = {area->horizontalScrollBar(), area->verticalScrollBar()};
+    const QRect view = area->viewport()->rect(), screen = Available(graph);
+    // A point of the picture shows in the viewport, on the screen.
+    auto shown = [&](const QWidget& image, QPoint at) {
+        return view.contains(image.mapTo(area->viewport(), at)) && screen.contains(image.mapToGlobal(at));
+    };
+    for (int page = 0; page < 2; ++page) {
+        graph.PageControl()->setCurrentIndex(page);
+        QApplication::processEvents();
+        const QImage picture = graph.Picture(page + 1);
+        EXPECT_EQ(picture.size(), QSize(1145, 721)) << "page " << page;
+        QWidget* image = graph.PageControl()->currentWidget()->findChild<QWidget*>(page == 0 ? "Image1" : "Image2");
+        ASSERT_NE(image, nullptr);
+        // The picture's top-left corner shows with both bars at their start,
+        // its bottom-right corner with both at their end.
+        for (QScrollBar* bar : bars) bar->setValue(bar->minimum());
+        EXPECT_TRUE(shown(*image, QPoint(0, 0))) << "page " << page;
+        for (QScrollBar* bar : bars) bar->setValue(bar->maximum());
+        EXPECT_TRUE(shown(*image, QPoint(picture.width() - 1, picture.height() - 1))) << "page " << page;
+    }
+}
+
+TEST_F(ScreenPlacement, AWindowTheUserMadeSmallerStaysAsSmall) {
+    Calculate();
+    const QSize smaller = g_layout->chart_size - QSize(100, 80);
+    graph.resize(smaller);
+    QApplication::processEvents();
+    // Closed and shown again by the next chart: the size the user gave it.
+    graph.close();
+    QTest::keyClick(form.TrackBar10, Qt::Key_Shift);
+    ASSERT_EQ(state.completed_runs, 2);
+    ASSERT_TRUE(graph.isVisible());
+    EXPECT_EQ(graph.size(), smaller);
+    ExpectOnScreen(graph, "chart window");
 }
 
 TEST_F(ScreenPlacement, TheChartWindowIsLeftWhereTheUserPutsItUntilItIsShownAgain) {

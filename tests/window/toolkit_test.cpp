@@ -408,6 +408,37 @@ TEST(Placement, AWindowNotFramedYetTakesTheLargestFrameOfTheOthers) {
     EXPECT_EQ(frame.bottomRight(), area.bottomRight());
 }
 
+TEST(Placement, TheContentScrollsWhereTheWindowOrItsContentDoesNotFit) {
+    struct Case {
+        const char* what;
+        QSize designed, extent, room, user;
+        ClientFit expected;
+    };
+    // Main window (every control in 1030 by 905) and chart window, frames
+    // taken off the rooms; scroll bars 14 pixels wide.
+    const QSize main(1082, 719), main_all(1030, 905), chart(1153, 749);
+    const Case cases[] = {
+        {"all fits", main, main_all, {1916, 1076}, {}, {false, main}},
+        {"all fits: the user's size stays, past the room too", main, main_all, {1916, 1076}, {2000, 600},
+         {false, {2000, 600}}},
+        {"the window fits, its lowest controls not", main, main_all, {1362, 764}, {}, {true, main}},
+        {"too high", main, main_all, {1276, 716}, {}, {true, {1082, 716}}},
+        {"too high: wider by the vertical bar", chart, chart, {1276, 716}, {}, {true, {1167, 716}}},
+        {"too high, no room for the bar", chart, chart, {1160, 716}, {}, {true, {1153, 716}}},
+        {"too narrow: both bars, no wider", chart, chart, {1020, 764}, {}, {true, {1020, 749}}},
+        {"too narrow for the window only", main, main_all, {1050, 1000}, {}, {true, {1050, 719}}},
+        {"too wide a content", {800, 600}, {1200, 500}, {1000, 700}, {}, {true, {800, 600}}},
+        {"the user's smaller size stays", chart, chart, {1276, 716}, {900, 600}, {true, {900, 600}}},
+        {"the user's size is not widened", chart, chart, {1276, 716}, chart, {true, {1153, 716}}},
+        {"the user's larger size is shrunk", chart, chart, {1276, 716}, {1400, 900}, {true, {1276, 716}}},
+    };
+    for (const Case& c : cases) {
+        const ClientFit fit = FitClient(c.designed, c.extent, c.room, 14, c.user);
+        EXPECT_EQ(fit.scrolls, c.expected.scrolls) << c.what;
+        EXPECT_EQ(fit.size, c.expected.size) << c.what;
+    }
+}
+
 TEST(Label, SizesItselfToItsCaptionAndTakesAFontColour) {
     QWidget parent;
     TLabel label(&parent, "T1", 27, 72);
