@@ -885,6 +885,18 @@ TEST_F(MainformTest, TheReadmesExampleRunShowsWhatTheReadmeSays) {
         EXPECT_EQ(Colour(graph.StatLabel(i + 1)), colours[i]) << words[i];
     }
 
+    // The bars stand at the values the run used, all but Pmax: its 12 lies
+    // below the bar's range, so the bar stays at 20 with its caption, and the
+    // file's 12 stays in force.
+    EXPECT_NE(ex.prose.find("Pmax of 12 lies below its bar's range (20 to 100)"), std::string::npos);
+    for (const TunedParameter& t : kTunedParameters) {
+        const int expected = t.bar == 19 ? 20 : BarPosition(t, state.*t.previous);
+        EXPECT_EQ(form.Bar(t.bar)->Position(), expected) << "TrackBar" << t.bar;
+    }
+    EXPECT_EQ(state.P11_TB_PREV, 12);
+    EXPECT_FALSE(state.P11_TB_L);
+    EXPECT_EQ(form.CaptionLabel(19)->Caption(), "Maximum daily precipitation for saturated soil Pmax");
+
     // The tables where the README says, the yearly one as it shows it.
     const fs::path folder = ex.After("land in");
     const std::string daily = tf::read_file(folder / ex.After("daily table"));
