@@ -61,30 +61,32 @@ struct NamedFile {
     std::string name;
 };
 
+// The error of a table that would be written over another file of the run.
+rtl::Exception TableIsAnotherFile(const NamedFile& table, const NamedFile& other) {
+    return rtl::Exception("The " + table.what + " " + quoted(table.name) + " is the same file as the " + other.what +
+                          " " + quoted(other.name) + " of this run: the run stops without writing over it");
+}
+
 // No table of the run may be one of its inputs, nor the other table:
 // writing the table would destroy the input or the other table. Names are
-// compared by the file they lead to on disk, so another spelling of the
-// path, a symbolic link or a second hard link is caught as well. Raises
-// before anything is written.
+// compared by where writing them would land on disk, so another spelling
+// of the path, a symbolic link or a second hard link is caught as well,
+// and so is a link to a file not made yet (an input missing now, such as
+// the climate file of a year passed over, would be read back after the
+// table made it). Raises before anything is written.
 void check_tables_spare_inputs(const std::vector<NamedFile>& tables, const std::vector<NamedFile>& inputs) {
-    const auto identified = [](const std::vector<NamedFile>& files) {
-        std::vector<std::pair<const NamedFile*, rtl::FileIdentity>> present;
-        for (const NamedFile& file : files) {
-            rtl::FileIdentity id;
-            if (rtl::IdentifyFile(file.name, id)) present.emplace_back(&file, id);
-        }
-        return present;
+    const auto located = [](const std::vector<NamedFile>& files) {
+        std::vector<std::pair<const NamedFile*, rtl::FilePlace>> places;
+        for (const NamedFile& file : files) places.emplace_back(&file, rtl::LocateFile(file.name));
+        return places;
     };
-    const auto present_inputs = identified(inputs);
-    const auto present_tables = identified(tables);
-    for (auto table = present_tables.begin(); table != present_tables.end(); ++table) {
-        auto others = present_inputs;
-        others.insert(others.end(), table + 1, present_tables.end());
-        for (const auto& [other, other_id] : others) {
-            if (rtl::SameFile(table->second, other_id))
-                throw rtl::Exception("The " + table->first->what + " " + quoted(table->first->name) +
-                                     " is the same file as the " + other->what + " " + quoted(other->name) +
-                                     " of this run: the run stops without writing over it");
+    const auto input_places = located(inputs);
+    const auto table_places = located(tables);
+    for (auto table = table_places.begin(); table != table_places.end(); ++table) {
+        auto others = input_places;
+        others.insert(others.end(), table + 1, table_places.end());
+        for (const auto& [other, other_place] : others) {
+            if (rtl::SamePlace(table->second, other_place)) throw TableIsAnotherFile(*table->first, *other);
         }
     }
 }
@@ -155,35 +157,38 @@ void ReadChronology(ModelState& s, const RunInputs& in, const RunNames& run) {
     READING(in.FILENAME_4, run.BEGYEAR, run.ENDYEAR, YEARS_INI, s.GR_INI);
 }
 
+// The run's two tables, in the order they are held.
+std::vector<NamedFile> Tables(const RunNames& run) {
+    return {{"daily table", run.daily_table}, {"yearly table", run.yearly_table}};
+}
+
 // The tables must spare every input of the run: the parameter file, the
 // chronology and the climate file of each year.
 void CheckNoTableIsAnInput(const RunInputs& in, const RunNames& run) {
     std::vector<NamedFile> inputs = {{"parameter file", in.FILENAME_1}, {"chronology file", in.FILENAME_4}};
     for (const std::string& climate_file : run.climate_files) inputs.push_back({"climate file", climate_file});
-    check_tables_spare_inputs({{"daily table", run.daily_table}, {"yearly table", run.yearly_table}}, inputs);
+    check_tables_spare_inputs(Tables(run), inputs);
 }
 
-// The run holds its tables for itself, from before it empties or creates
-// the first of them until both are closed, against any other run of either
-// program that would write them at the same time (each run reopens its
-// daily table every year and would append to the other's rows). A run that
-// finds them held stops before it writes anything. Where the tables cannot
-// be locked the run goes on unlocked.
-rtl::OutputLock HoldTables(const RunInputs& in, const RunNames& run) {
+// The run holds its two tables for itself, from before it empties or
+// creates the first of them until both are closed, against any other run of
+// either program that would write them at the same time (each run reopens
+// its daily table every year and would append to the other's rows); a
+// missing table is made, empty, for the hold. A run that finds one of them
+// held stops before it writes anything. Runs of other tables, in the same
+// result folder or not, never meet. Where the tables cannot be held the run
+// goes on unlocked.
+rtl::OutputLock HoldTables(const RunNames& run) {
     using Outcome = rtl::OutputLock::Outcome;
-    rtl::OutputLock held(in.RESULT_PATH, {run.daily_table, run.yearly_table});
-    if (held.outcome() == Outcome::file_busy) {
-        const NamedFile table = held.busy_file() == 0 ? NamedFile{"daily table", run.daily_table}
-                                                      : NamedFile{"yearly table", run.yearly_table};
+    const std::vector<NamedFile> tables = Tables(run);
+    rtl::OutputLock held({run.daily_table, run.yearly_table});
+    if (held.outcome() == Outcome::busy) {
+        const NamedFile& table = tables[held.busy_file()];
         throw rtl::Exception("Another run is writing the " + table.what + " " + quoted(table.name) +
                              " now: this run stops without writing to it");
     }
-    if (held.outcome() == Outcome::folder_busy) {
-        const auto in_folder = [&](const std::string& table) { return quoted(table.substr(in.RESULT_PATH.size())); };
-        throw rtl::Exception("Another run is writing tables in the result folder " + quoted(in.RESULT_PATH) +
-                             " now: this run stops without writing its tables " + in_folder(run.daily_table) +
-                             " and " + in_folder(run.yearly_table));
-    }
+    if (held.outcome() == Outcome::same_file)
+        throw TableIsAnotherFile(tables[held.same_as()], tables[held.busy_file()]);
     return held;
 }
 
@@ -385,7 +390,11 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
     ReadChronology(s, in, run);
     PUT_PARAMETERS_IN_FORCE(s, set);
     CheckNoTableIsAnInput(in, run);
-    const rtl::OutputLock tables_held = HoldTables(in, run);
+    const rtl::OutputLock tables_held = HoldTables(run);
+    // Once made, the tables are looked at again: a name that the file
+    // system does not tell from another (a folder that ignores case) or
+    // that changed meanwhile is caught now, and the tables made go.
+    CheckNoTableIsAnInput(in, run);
     EmptyEarlierYearlyTable(run.yearly_table);
 
     YearRecords records;

@@ -49,9 +49,12 @@ std::string RESULT_FOLDER(const std::string& FILENAME_1);
 // The shared driver, from the parameter file read on (set as read, PC[16]
 // already KC[8]): first and last year and their checks, the latitude's
 // check, the chronology, the parameters in force, the check that no table
-// is one of the run's input files or the other table, the hold on
-// both tables against other runs (kept until the driver returns or raises;
-// tables held by another run stop it), the emptying of an earlier run's
+// is one of the run's input files or the other table (also where a table
+// or an input is still to be made), the hold on both tables against other
+// runs (a missing table is made, empty, for it; kept until the driver
+// returns or raises, and a table made for it that is still empty then is
+// removed; tables held by another run stop it), the check once more, the
+// emptying of an earlier run's
 // yearly table, the year loop with the daily table, the averaged daily
 // rates, the index, z-scores and statistics, the display steps, the yearly
 // table and the previous values; then s.completed_runs grows by one. The

@@ -85,14 +85,86 @@ bool FileReadable(const std::string& name) {
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) { return a.device == b.device && a.inode == b.inode; }
 
+namespace {
+
+FileIdentity identity_of(const struct stat& st) {
+    FileIdentity id;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.regular = S_ISREG(st.st_mode);
+    return id;
+}
+
+// The folder part of a name, with its last "/" ("" for a bare name).
+std::string folder_part(const std::string& name) {
+    const std::size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// The link's text, or false when it cannot be read.
+bool read_link(const std::string& name, std::string& target) {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(name.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            target.assign(buffer.data(), static_cast<std::size_t>(n));
+            return true;
+        }
+        if (buffer.size() >= 65536) return false;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+} // namespace
+
 bool IdentifyFile(const std::string& name, FileIdentity& id) {
     require_valid(name);
     struct stat st {};
     if (name.empty() || ::stat(name.c_str(), &st) != 0) return false;
-    id.device = static_cast<uint64_t>(st.st_dev);
-    id.inode = static_cast<uint64_t>(st.st_ino);
-    id.regular = S_ISREG(st.st_mode);
+    id = identity_of(st);
     return true;
+}
+
+FilePlace LocateFile(const std::string& name) {
+    require_valid(name);
+    FilePlace place;
+    if (name.empty()) return place;
+    // As many links as the system follows in one name before it gives up.
+    constexpr int kMaxLinks = 40;
+    std::string path = name;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode)) {
+                place.kind = FilePlace::Kind::existing;
+                place.file = identity_of(st);
+                return place;
+            }
+            std::string target;
+            if (!read_link(path, target) || target.empty()) return place;
+            path = target.front() == '/' ? target : folder_part(path) + target;
+            continue;
+        }
+        if (errno != ENOENT) return place;
+        // Nothing there: writing would create the last entry of the name
+        // in its folder, if that folder is there.
+        const std::string folder = folder_part(path);
+        const std::string entry = path.substr(folder.size());
+        if (entry.empty() || entry == "." || entry == "..") return place;
+        if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return place;
+        place.kind = FilePlace::Kind::to_make;
+        place.file = identity_of(st);
+        place.entry = entry;
+        place.path = path;
+        return place;
+    }
+    return place;
+}
+
+bool SamePlace(const FilePlace& a, const FilePlace& b) {
+    if (a.kind != b.kind || a.kind == FilePlace::Kind::nowhere) return false;
+    return SameFile(a.file, b.file) && (a.kind == FilePlace::Kind::existing || a.entry == b.entry);
 }
 
 } // namespace rtl

@@ -47,4 +47,28 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b);
 // for a name holding a NUL byte.
 bool IdentifyFile(const std::string& name, FileIdentity& id);
 
+// Where writing to a name lands, whether or not the file is there yet.
+// Symbolic links are followed as opening the name for writing follows them
+// (a relative link from the link's own folder), down to the file they lead
+// to or, where nothing is there yet, to the name that writing would create.
+struct FilePlace {
+    enum class Kind {
+        nowhere,  // writing creates nothing: a folder on the way is missing or
+                  // cannot be searched, the links loop, the name ends in a folder
+        existing, // a file (or folder, FIFO, ...) is there: `file`
+        to_make,  // nothing is there yet: writing creates the entry `entry`
+                  // of the folder `file`, named `path`
+    };
+    Kind kind = Kind::nowhere;
+    FileIdentity file;
+    std::string entry;
+    std::string path;
+};
+// Raises EInOutError(3) for a name holding a NUL byte.
+FilePlace LocateFile(const std::string& name);
+// True when two places are one file: the same file there now, or the same
+// entry of the same folder still to be made. A place that is nowhere is
+// no file.
+bool SamePlace(const FilePlace& a, const FilePlace& b);
+
 } // namespace rtl

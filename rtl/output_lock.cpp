@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,91 +13,164 @@
 
 namespace rtl {
 
-// The locks are flock locks on descriptors of this object's own. They belong
-// to the open file, not to the process: a file the writer opens and closes
-// by name meanwhile leaves them standing, and two objects of one process
-// exclude each other as two processes do. The descriptors are closed on exec,
-// so a program started meanwhile holds nothing.
+// The locks are exclusive flock locks on descriptors of this object's own,
+// open for writing: on a network file system a lock is a lock on the whole
+// file that only a descriptor open for writing may take exclusive, and a
+// folder cannot be locked there at all, so only the files themselves are
+// locked. The locks belong to the open file, not to the process: a file the
+// writer opens and closes by name meanwhile leaves them standing, and two
+// objects of one process exclude each other as two processes do. The
+// descriptors are closed on exec, so a program started meanwhile holds
+// nothing.
 //
-// A file that does not exist yet cannot be locked, so the folder is locked
-// as well, before the files: shared when every file is there and was opened,
-// exclusive when one is missing (the holder is about to create it); then
-// each file opened, exclusive, in the order given. Two holders of one folder
-// whose files meet are never both held:
-// - an exclusive hold on the folder excludes every other hold on it, so
-//   both would hold the folder shared, and each would have found all its
-//   files there and hold each of them exclusive;
-// - a file is created only under an exclusive hold on its folder, and
-//   writers write their files in place, so both opened the very file they
-//   share, and their exclusive locks on it exclude each other.
-// A file that reaches into another folder through a link is held by every
-// holder that found it there. Holders take their locks in one order and
-// give up everything at the first one taken by another, so of two that
-// start together at least one goes on.
+// A file that is not there yet is made before it is locked, with O_EXCL,
+// where writing its name would make it. Two holders whose files meet are
+// never both held:
+// - both open the file the shared name leads to: of two that find it
+//   missing only one makes it, and the other opens what the first made;
+// - each locks the file before it goes on, and after taking all its locks
+//   looks again that every name still leads to the file it locked (a file
+//   that another holder made and gave up, and removed, is looked for
+//   afresh), so the two hold locks on the one file, and these exclude each
+//   other.
+// Holders take their locks in one order and give up everything at the first
+// one taken by another, so of two that start together at least one goes on.
 
 namespace {
+
+OutputLock::LockCall g_lock_call = nullptr;
 
 enum class Try { taken, busy, failed };
 
 // Only "would block" means another holder; any other failure means that
 // this file system keeps no such locks.
-Try TryLock(int fd, int operation) {
+Try TryLock(int fd) {
     int result;
     do {
-        result = ::flock(fd, operation | LOCK_NB);
+        result = g_lock_call ? g_lock_call(fd, LOCK_EX | LOCK_NB) : ::flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result == 0) return Try::taken;
     return errno == EWOULDBLOCK ? Try::busy : Try::failed;
 }
 
+int OpenFile(const std::string& name, int flags) {
+    int fd;
+    do {
+        fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool Describe(int fd, FileIdentity& id, off_t* size = nullptr) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.regular = S_ISREG(st.st_mode);
+    if (size) *size = st.st_size;
+    return true;
+}
+
+// Opens the regular file a name leads to for writing, without emptying it,
+// or makes it, empty, where writing the name would make it (made_path then
+// names it). -1 when neither can be done. Never waits: a FIFO or device is
+// not opened.
+int OpenOrMake(const std::string& name, std::string& made_path) {
+    made_path.clear();
+    // A file made or removed by another holder meanwhile is looked for again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const FilePlace place = LocateFile(name);
+        int fd = -1;
+        if (place.kind == FilePlace::Kind::existing) {
+            if (!place.file.regular) return -1;
+            fd = OpenFile(name, O_WRONLY | O_NONBLOCK);
+            if (fd < 0 && errno == ENOENT) continue;
+        } else if (place.kind == FilePlace::Kind::to_make) {
+            fd = OpenFile(place.path, O_WRONLY | O_CREAT | O_EXCL);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd >= 0) made_path = place.path;
+        }
+        if (fd < 0) return -1;
+        FileIdentity id;
+        if (!Describe(fd, id) || !id.regular) {
+            ::close(fd);
+            made_path.clear();
+            return -1;
+        }
+        return fd;
+    }
+    return -1;
+}
+
+// True when the name still leads to the open file.
+bool StillThere(const std::string& name, int fd) {
+    FileIdentity id;
+    const FilePlace place = LocateFile(name);
+    return Describe(fd, id) && place.kind == FilePlace::Kind::existing && SameFile(place.file, id);
+}
+
 } // namespace
 
-OutputLock::OutputLock(const std::string& folder, const std::vector<std::string>& files) {
-    if (!ValidFileName(folder)) throw EInOutError(3);
+void OutputLock::SetLockCall(LockCall call) { g_lock_call = call; }
+
+OutputLock::OutputLock(const std::vector<std::string>& files) {
     for (const std::string& file : files)
         if (!ValidFileName(file)) throw EInOutError(3);
-    descriptors_.reserve(files.size() + 1); // nothing below raises
+    files_.reserve(files.size()); // nothing below raises
+    // A name that no longer leads to the file locked is taken afresh; where
+    // it keeps changing another holder is at work with it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Take(files);
+        if (outcome_ != Outcome::busy || files_.empty()) return;
+        Release();
+    }
+    outcome_ = Outcome::busy;
+}
 
-    std::vector<int> opened(files.size(), -1);
-    bool all_opened = true;
+// Leaves files_ empty unless all are held; with outcome busy and files_
+// kept, the name of files_[busy_file_] no longer leads to the file locked.
+void OutputLock::Take(const std::vector<std::string>& files) {
+    outcome_ = Outcome::unlocked;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        bool not_regular = false;
-        opened[i] = OpenRegularInput(files[i], not_regular);
-        if (not_regular) {
+        Held held;
+        held.name = files[i];
+        held.fd = OpenOrMake(held.name, held.made_path);
+        if (held.fd < 0) {
             Release();
             return;
         }
-        if (opened[i] < 0) {
-            all_opened = false;
-            continue;
-        }
-        descriptors_.push_back(opened[i]);
-    }
-    int folder_fd;
-    do {
-        folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (folder_fd < 0 && errno == EINTR);
-    if (folder_fd < 0) {
-        Release();
-        return;
-    }
-    descriptors_.push_back(folder_fd);
-
-    const Try folder_try = TryLock(folder_fd, all_opened ? LOCK_SH : LOCK_EX);
-    if (folder_try != Try::taken) {
-        Release();
-        if (folder_try == Try::busy) outcome_ = Outcome::folder_busy;
-        return;
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (opened[i] < 0) continue;
-        const Try file_try = TryLock(opened[i], LOCK_EX);
-        if (file_try != Try::taken) {
+        files_.push_back(held);
+        FileIdentity id, earlier;
+        if (!Describe(held.fd, id)) {
             Release();
-            if (file_try == Try::busy) {
-                outcome_ = Outcome::file_busy;
+            return;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (Describe(files_[j].fd, earlier) && SameFile(id, earlier)) {
+                Release();
+                outcome_ = Outcome::same_file;
                 busy_file_ = i;
+                same_as_ = j;
+                return;
             }
+        }
+        const Try taken = TryLock(held.fd);
+        if (taken == Try::busy) {
+            files_.back().busy = true; // another holder's now: it stays
+            Release();
+            outcome_ = Outcome::busy;
+            busy_file_ = i;
+            return;
+        }
+        if (taken == Try::failed) {
+            Release();
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (!StillThere(files_[i].name, files_[i].fd)) {
+            outcome_ = Outcome::busy;
+            busy_file_ = i;
             return;
         }
     }
@@ -106,16 +180,25 @@ OutputLock::OutputLock(const std::string& folder, const std::vector<std::string>
 OutputLock::~OutputLock() { Release(); }
 
 OutputLock::OutputLock(OutputLock&& other) noexcept
-    : descriptors_(std::move(other.descriptors_)), outcome_(other.outcome_), busy_file_(other.busy_file_) {
-    other.descriptors_.clear();
+    : files_(std::move(other.files_)), outcome_(other.outcome_), busy_file_(other.busy_file_),
+      same_as_(other.same_as_) {
+    other.files_.clear();
     other.outcome_ = Outcome::unlocked;
 }
 
-// Closing the last descriptor of an open file drops its lock.
+// A file this object made and nobody wrote is removed while it is still
+// locked, so no other holder takes it on the way; closing the last
+// descriptor of an open file drops its lock.
 void OutputLock::Release() {
-    for (int fd : descriptors_) ::close(fd);
-    descriptors_.clear();
-    outcome_ = Outcome::unlocked;
+    for (const Held& held : files_) {
+        if (held.made_path.empty() || held.busy) continue;
+        FileIdentity id, there;
+        off_t size = -1;
+        if (Describe(held.fd, id, &size) && size == 0 && IdentifyFile(held.made_path, there) && SameFile(id, there))
+            ::unlink(held.made_path.c_str());
+    }
+    for (const Held& held : files_) ::close(held.fd);
+    files_.clear();
 }
 
 } // namespace rtl

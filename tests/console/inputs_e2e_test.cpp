@@ -41,9 +41,6 @@ const std::string kDailyHeld = "Exception:\nAnother run is writing the daily tab
                                "\" now: this run stops without writing to it";
 const std::string kYearlyHeld = "Exception:\nAnother run is writing the yearly table \"" + kYearly +
                                 "\" now: this run stops without writing to it";
-const std::string kFolderHeld = "Exception:\nAnother run is writing tables in the result folder \"" + kResult +
-                                "/\" now: this run stops without writing its tables \"spruce rate 1991 - 1996.dat\" "
-                                "and \"spruce 1991 - 1996.dat\"";
 
 void WriteFile(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
@@ -158,6 +155,24 @@ TEST_F(ExampleInputs, UnsafeInputsEndTheRunWithOneReportAndLeaveEveryInputAlone)
         {"the daily table a hard link to the yearly table", relinked(kDaily, kYearly, true), kTablesAreOneFile},
         {"the daily table a link to the yearly table", relinked(kDaily, kYearly, false), kTablesAreOneFile},
         {"the yearly table a link to the daily table", relinked(kYearly, kDaily, false), kTablesAreOneFile},
+        {"the yearly table a link to the daily table still to be made",
+         [&] { fs::create_symlink("spruce rate 1991 - 1996.dat", in_result(kYearly)); }, kTablesAreOneFile},
+        {"the daily table a link to the yearly table still to be made",
+         [&] { fs::create_symlink("spruce 1991 - 1996.dat", in_result(kDaily)); }, kTablesAreOneFile},
+        {"both tables links to one file still to be made",
+         [&] {
+             fs::create_symlink("../both.dat", in_result(kDaily));
+             fs::create_symlink("../both.dat", in_result(kYearly));
+         },
+         kTablesAreOneFile},
+        {"the daily table a link to the climate file of a year that is missing",
+         [&] {
+             fs::remove(at("climate/spruce1996.cli"));
+             fs::create_symlink("../climate/spruce1996.cli", in_result(kDaily));
+         },
+         "Exception:\nThe daily table \"" + kDaily +
+             "\" is the same file as the climate file \"climate/spruce1996.cli\" of this run: the run stops "
+             "without writing over it"},
         {"a NUL byte in the first climate file's name",
          [&] {
              fs::copy_file(at("climate/spruce1991.cli"), in_result(kResult + "/spruce1991.cli"));
@@ -211,6 +226,10 @@ TEST_F(ExampleInputs, UnsafeInputsEndTheRunWithOneReportAndLeaveEveryInputAlone)
         EXPECT_TRUE(std::regex_match(r.out, std::regex("Exception at [0-9A-F]{16}: [^]*"))) << r.out;
         EXPECT_EQ(r.out.substr(std::min<std::size_t>(r.out.size(), 31)), c.report + ".\r\n");
 
+        // Nothing made (a link to a file not yet there still leads nowhere).
+        if (!c.earlier_run) {
+            EXPECT_TRUE(Files(folder()) == before) << "a file was made or changed";
+        }
         // Every input byte for byte as it was (tables of the earlier run aside).
         for (const auto& [name, text] : before) {
             if (c.earlier_run && (name == kDaily || name == kYearly)) continue;
@@ -268,19 +287,23 @@ TEST_F(ExampleInputs, UnreadableClimateFileIsPassedOverLikeAMissingOne) {
 // Another run writing the tables (here the test holds them as a run does)
 // stops the run before it writes anything: one report that names what is
 // held, every file as it was and nothing new; once the other run is over,
-// the run writes the example's tables.
+// the run writes the example's tables. Another run's tables in the same
+// result folder hinder nothing.
 TEST_F(ExampleInputs, TablesHeldByAnotherRunStopTheRunBeforeItWrites) {
     struct Case {
         const char* what;
         std::vector<std::string> there; // the tables of an earlier run that are there
         std::vector<std::string> held;  // the tables the other run writes
-        std::string report;
+        std::string report;             // empty: the run writes its tables
     };
+    const std::string other_daily = kResult + "/spruce rate 1991 - 1995.dat";
+    const std::string other_yearly = kResult + "/spruce 1991 - 1995.dat";
     const Case cases[] = {
         {"both tables there", {kDaily, kYearly}, {kDaily, kYearly}, kDailyHeld},
         {"both tables there, the other run writes the yearly table alone", {kDaily, kYearly}, {kYearly}, kYearlyHeld},
-        {"the yearly table missing", {kDaily}, {kDaily, kYearly}, kFolderHeld},
-        {"no table there yet", {}, {kDaily, kYearly}, kFolderHeld},
+        {"the yearly table missing", {kDaily}, {kDaily, kYearly}, kDailyHeld},
+        {"no table there yet", {}, {kDaily, kYearly}, kDailyHeld},
+        {"no table there yet, another run writes the tables of 1991 to 1995", {}, {other_daily, other_yearly}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,14 +311,19 @@ TEST_F(ExampleInputs, TablesHeldByAnotherRunStopTheRunBeforeItWrites) {
         ASSERT_EQ(Run().exit_code, 0);
         for (const std::string& table : {kDaily, kYearly})
             if (std::find(c.there.begin(), c.there.end(), table) == c.there.end()) fs::remove(at(table));
-        const std::map<std::string, std::string> before = Files(folder());
         {
             std::vector<std::string> held;
             for (const std::string& table : c.held) held.push_back(at(table).string());
-            const rtl::OutputLock other(at(kResult).string() + "/", held);
+            const rtl::OutputLock other(held);
             ASSERT_EQ(other.outcome(), rtl::OutputLock::Outcome::held);
+            const std::map<std::string, std::string> before = Files(folder());
 
             const console_test::Result r = Run();
+            if (c.report.empty()) {
+                EXPECT_EQ(r.out, "simultaions\r\n");
+                EXPECT_EQ(r.exit_code, 0);
+                continue;
+            }
             EXPECT_EQ(r.exit_code, 1);
             EXPECT_TRUE(std::regex_match(r.out, std::regex("Exception at [0-9A-F]{16}: [^]*"))) << r.out;
             EXPECT_EQ(r.out.substr(std::min<std::size_t>(r.out.size(), 31)), c.report + ".\r\n");
@@ -332,7 +360,7 @@ TEST_F(ExampleInputs, RunsStartedTogetherNeverMixTheirTables) {
             }
             EXPECT_EQ(r.exit_code, 1) << r.out;
             const std::string report = r.out.substr(std::min<std::size_t>(r.out.size(), 31));
-            EXPECT_TRUE(report == kDailyHeld + ".\r\n" || report == kFolderHeld + ".\r\n") << r.out;
+            EXPECT_TRUE(report == kDailyHeld + ".\r\n" || report == kYearlyHeld + ".\r\n") << r.out;
         }
         EXPECT_GE(wrote, 1);
         EXPECT_TRUE(read_file(at(kDaily)) == daily);

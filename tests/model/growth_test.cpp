@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "rtl/convert.h"
 #include "rtl/errors.h"
 #include "run_fixture.h"
+#include "tests/rtl/lock_rules.h"
 
 namespace tolvik {
 namespace {
@@ -823,6 +825,92 @@ TEST_F(RunTest, TableOverAnInputStopsTheRunBeforeEitherTableIsTouched) {
         EXPECT_EQ(s.P1_TB, c.chronology_read ? params.P[1] : 0);
         EXPECT_TRUE(display.calls.empty());
         EXPECT_EQ(s.completed_runs, 0);
+    }
+}
+
+// A display whose index chart, drawn while the run holds its tables,
+// starts another run first.
+struct NestingDisplay : RecordingDisplay {
+    std::function<void()> during;
+    void GRAF(int N, const INTEGER100& YEARS, const REAL100& MODEL_INDEX, const REAL100& CHRONOLOGY) override {
+        RecordingDisplay::GRAF(N, YEARS, MODEL_INDEX, CHRONOLOGY);
+        if (const std::function<void()> run = std::exchange(during, nullptr)) run();
+    }
+};
+
+// A run holds its own two tables and nothing else: another run of the same
+// tables started meanwhile stops before it writes, another run of other
+// years in the same result folder goes its way, on a local disk, under the
+// lock rules of a network disk and in a result folder that may be written
+// but not read alike. Each writes the tables it writes alone.
+TEST_F(RunTest, ARunHoldsItsOwnTablesAndNoOthers) {
+    write_climate(clim, "birch", 1990, 1993);
+    write_parameters();
+    const auto tables = [&](int last) {
+        return std::vector<std::string>{daily(1990, last), yearly(1990, last)};
+    };
+    // The tables of each run alone.
+    std::map<int, std::vector<std::string>> alone;
+    for (const int last : {1992, 1993}) {
+        ASSERT_TRUE(run(1990, last));
+        alone[last] = tables(last);
+    }
+    struct Case {
+        const char* what;
+        int other_last;                  // the last year of the run started meanwhile
+        rtl::OutputLock::LockCall rules; // null: a local disk
+        bool unreadable_folder;
+        std::string other_stops_with;    // empty: it runs
+    };
+    const std::string held = "Another run is writing the daily table \"" + (result_folder() / "birch rate 1990 - 1992.dat").string() +
+                             "\" now: this run stops without writing to it";
+    const Case cases[] = {
+        {"the same tables", 1992, nullptr, false, held},
+        {"other years in the same folder", 1993, nullptr, false, ""},
+        {"the same tables on a network disk", 1992, NetworkLockRules, false, held},
+        {"other years on a network disk", 1993, NetworkLockRules, false, ""},
+        {"the same tables in a folder that cannot be read", 1992, nullptr, true, held},
+        {"other years in a folder that cannot be read", 1993, nullptr, true, ""},
+    };
+    fs::permissions(tmp.path(), fs::perms(0755));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(result_folder());
+        fs::create_directory(result_folder());
+        if (c.unreadable_folder) {
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(result_folder().c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+            }
+            fs::permissions(result_folder(), fs::perms(0333));
+        }
+        const LockRules in_force(c.rules);
+        const auto both_runs = [&]() -> std::string {
+            NestingDisplay outer;
+            std::string other_said;
+            outer.during = [&] {
+                ModelState other;
+                RecordingDisplay other_display;
+                try {
+                    GROWTH(other, other_display, par, clim + "birch1990.cli", crn, "55.5", std::to_string(c.other_last));
+                } catch (const rtl::Error& e) {
+                    other_said = e.message();
+                }
+            };
+            ModelState first;
+            if (!GROWTH(first, outer, par, clim + "birch1990.cli", crn, "55.5", "1992")) return "the first run stopped";
+            if (outer.during) return "the first run drew no chart";
+            if (other_said != c.other_stops_with) return "the other run said \"" + other_said + "\"";
+            if (tables(1992) != alone[1992]) return "the first run's tables differ from those of a run alone";
+            if (c.other_stops_with.empty() && tables(1993) != alone[1993])
+                return "the other run's tables differ from those of a run alone";
+            return "";
+        };
+        EXPECT_EQ(c.unreadable_folder ? AsOrdinaryUser(both_runs) : both_runs(), "");
+        fs::permissions(result_folder(), fs::perms(0755));
+        std::vector<std::string> expected = {"birch 1990 - 1992.dat", "birch rate 1990 - 1992.dat"};
+        if (c.other_stops_with.empty()) expected = {"birch 1990 - 1992.dat", "birch 1990 - 1993.dat",
+                                                    "birch rate 1990 - 1992.dat", "birch rate 1990 - 1993.dat"};
+        EXPECT_EQ(result_files(), expected) << "a run that stops leaves nothing";
     }
 }
 

@@ -100,6 +100,7 @@ TEST(Files, NamesWithANulByteAreRefusedAndReachNothing) {
         {"ForceDirectories", [&] { rtl::ForceDirectories(f / "made" + nul + "x result/"); }},
         {"FileReadable", [&] { rtl::FileReadable(f / "x.cli" + nul + "1991.cli"); }},
         {"IdentifyFile", [&] { rtl::IdentifyFile(f / "x.cli" + nul + "1991.cli", id); }},
+        {"LocateFile", [&] { rtl::LocateFile(f / "x.cli" + nul + "1991.cli"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,6 +149,57 @@ TEST(Files, IdentityFollowsSpellingsAndLinks) {
     EXPECT_FALSE(rtl::IdentifyFile("", id));
     ASSERT_TRUE(rtl::IdentifyFile(f / "sub", id));
     EXPECT_FALSE(id.regular);
+}
+
+// Where writing a name lands, the file there or not yet: links are
+// followed as far as they lead, a relative one from its own folder, and
+// two names meet where writing them would make or write one file.
+TEST(Files, PlacesFollowLinksToFilesNotYetMade) {
+    Folder f;
+    ASSERT_FALSE(f.dir.empty());
+    fs::create_directories(f / "result");
+    fs::create_directories(f / "climate");
+    std::ofstream(f / "climate/spruce1995.cli") << "1";
+    fs::create_symlink("../climate/spruce1996.cli", f / "result/rate.dat");  // to a file not yet there
+    fs::create_symlink("rate.dat", f / "result/year.dat");                   // through another link
+    fs::create_symlink(f / "climate/spruce1995.cli", f / "result/old.dat");  // to a file there
+    fs::create_symlink("loop.dat", f / "result/loop.dat");
+    fs::create_symlink("missing/x.dat", f / "result/lost.dat");
+    using Kind = rtl::FilePlace::Kind;
+    const rtl::FilePlace missing_climate = rtl::LocateFile(f / "climate/spruce1996.cli");
+    ASSERT_EQ(missing_climate.kind, Kind::to_make);
+    EXPECT_EQ(missing_climate.entry, "spruce1996.cli");
+    const rtl::FilePlace climate = rtl::LocateFile(f / "climate/spruce1995.cli");
+    ASSERT_EQ(climate.kind, Kind::existing);
+    const struct {
+        std::string name;
+        Kind kind;
+        const rtl::FilePlace* same_as; // the place it must meet, or none
+        std::string path;              // to_make: the name writing would create
+    } cases[] = {
+        {f / "result/rate.dat", Kind::to_make, &missing_climate, f / "result/../climate/spruce1996.cli"},
+        {f / "result/year.dat", Kind::to_make, &missing_climate, f / "result/../climate/spruce1996.cli"},
+        {f / "result/../climate/./spruce1996.cli", Kind::to_make, &missing_climate, ""},
+        {f / "result/old.dat", Kind::existing, &climate, ""},
+        {f / "climate/spruce1997.cli", Kind::to_make, nullptr, f / "climate/spruce1997.cli"},
+        {f / "result/loop.dat", Kind::nowhere, nullptr, ""},
+        {f / "result/lost.dat", Kind::nowhere, nullptr, ""},
+        {f / "nofolder/x.dat", Kind::nowhere, nullptr, ""},
+        {f / "result/", Kind::existing, nullptr, ""},
+        {"", Kind::nowhere, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rtl::FilePlace place = rtl::LocateFile(c.name);
+        EXPECT_EQ(place.kind, c.kind);
+        if (!c.path.empty()) {
+            EXPECT_EQ(place.path, c.path);
+        }
+        for (const rtl::FilePlace* other : {&missing_climate, &climate})
+            EXPECT_EQ(rtl::SamePlace(place, *other), other == c.same_as);
+        EXPECT_EQ(rtl::SamePlace(place, place), c.kind != Kind::nowhere) << "a place is itself, nowhere is none";
+    }
+    EXPECT_FALSE(fs::exists(f / "climate/spruce1996.cli")) << "looking makes nothing";
 }
 
 } // namespace

@@ -1,8 +1,11 @@
-// A writer's hold on its folder and files: what another holder stops, what
-// it leaves free, and that the hold goes with its object and its process.
+// A writer's hold on its files: what another holder stops and what it
+// leaves free, on a local disk and under the rules of a network disk; the
+// files it makes for the hold and removes again; and that the hold goes
+// with its object and its process.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,8 +13,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <iterator>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +22,15 @@
 #include "rtl/errors.h"
 #include "rtl/output_lock.h"
 #include "tests/model/run_fixture.h"
+#include "tests/rtl/lock_rules.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Outcome = rtl::OutputLock::Outcome;
+using tolvik::testing::LockRules;
+using tolvik::testing::NetworkLockRules;
+using tolvik::testing::read_file;
 
 // A lock another holder took directly, on a descriptor of its own.
 class ForeignLock {
@@ -51,92 +58,171 @@ struct OutputLockTest : ::testing::Test {
 
     void SetUp() override { fs::create_directory(folder); }
     void Make(const std::string& table) { tolvik::testing::write_file(table, "rows\r\n"); }
-    rtl::OutputLock Take() const { return rtl::OutputLock(folder, {daily, yearly}); }
-    // True when another holder could take every lock this test's holder may hold.
+    rtl::OutputLock Take() const { return rtl::OutputLock({daily, yearly}); }
+    // True when another holder could lock each table that is there.
     bool AllFree() const {
-        const ForeignLock f(folder, LOCK_EX);
-        if (!f.taken()) return false;
         for (const std::string& table : {daily, yearly}) {
             if (fs::exists(table) && !ForeignLock(table, LOCK_EX).taken()) return false;
         }
         return true;
     }
+    // Every entry of the folder (links not followed) with what it holds.
+    std::map<std::string, std::string> Entries() const {
+        std::map<std::string, std::string> entries;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            entries[name] = e.is_symlink() ? "-> " + fs::read_symlink(e.path()).string()
+                                           : e.is_regular_file() ? read_file(e.path()) : "?";
+        }
+        return entries;
+    }
 };
 
-TEST_F(OutputLockTest, AnotherHolderStopsOnlyWhereItsLocksMeetThis) {
+// The hold meets another holder only on the very files they share, under
+// the rules of a local disk and of a network disk alike: another run's
+// tables in the same folder, or the folder itself held, leave this run
+// free.
+TEST_F(OutputLockTest, AnotherHolderStopsOnlyWhereItsFilesMeetThese) {
     enum Table { none = 0, daily_only = 1, yearly_only = 2, both = 3 };
     struct Case {
         const char* what;
-        int tables;                 // the tables there
-        std::string other;          // what the other holder locks: "daily", "yearly", "folder" or ""
-        int operation;              // and how
+        int tables;                      // the tables there
+        std::vector<std::string> other;  // what the other holder holds: "daily", "yearly", "another"
         Outcome outcome;
         std::size_t busy_file = 0;
     };
     const Case cases[] = {
-        {"nothing there, nobody else", none, "", 0, Outcome::held},
-        {"both there, nobody else", both, "", 0, Outcome::held},
-        {"both there, the daily table held", both, "daily", LOCK_EX, Outcome::file_busy, 0},
-        {"both there, the yearly table held", both, "yearly", LOCK_EX, Outcome::file_busy, 1},
-        {"both there, the folder shared", both, "folder", LOCK_SH, Outcome::held},
-        {"both there, the folder held", both, "folder", LOCK_EX, Outcome::folder_busy},
-        {"the daily table missing, the folder shared", yearly_only, "folder", LOCK_SH, Outcome::folder_busy},
-        {"the yearly table missing, the daily table held", daily_only, "daily", LOCK_EX, Outcome::file_busy, 0},
-        {"nothing there, the folder shared", none, "folder", LOCK_SH, Outcome::folder_busy},
+        {"nothing there, nobody else", none, {}, Outcome::held},
+        {"both there, nobody else", both, {}, Outcome::held},
+        {"both there, the daily table held", both, {"daily", "yearly"}, Outcome::busy, 0},
+        {"both there, the yearly table held", both, {"yearly"}, Outcome::busy, 1},
+        {"nothing there, both held by a run that made them", none, {"daily", "yearly"}, Outcome::busy, 0},
+        {"the yearly table missing, the daily table held", daily_only, {"daily"}, Outcome::busy, 0},
+        {"the daily table missing, the yearly table held", yearly_only, {"yearly"}, Outcome::busy, 1},
+        {"nothing there, another run's table in the folder held", none, {"another"}, Outcome::held},
+        {"both there, another run's table in the folder held", both, {"another"}, Outcome::held},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove(daily);
-        fs::remove(yearly);
-        if (c.tables & daily_only) Make(daily);
-        if (c.tables & yearly_only) Make(yearly);
-        std::optional<ForeignLock> other;
-        if (!c.other.empty()) {
-            other.emplace(c.other == "daily" ? daily : c.other == "yearly" ? yearly : folder, c.operation);
-            ASSERT_TRUE(other->taken());
-        }
-        {
-            const rtl::OutputLock lock = Take();
-            EXPECT_EQ(lock.outcome(), c.outcome);
-            if (c.outcome == Outcome::file_busy) {
-                EXPECT_EQ(lock.busy_file(), c.busy_file);
+    for (const auto rules : {rtl::OutputLock::LockCall(nullptr), rtl::OutputLock::LockCall(NetworkLockRules)}) {
+        const LockRules in_force(rules);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (rules ? ", network disk" : ", local disk"));
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            if (c.tables & daily_only) Make(daily);
+            if (c.tables & yearly_only) Make(yearly);
+            const auto before = Entries();
+            std::optional<rtl::OutputLock> other;
+            if (!c.other.empty()) {
+                std::vector<std::string> names;
+                for (const std::string& o : c.other) names.push_back(o == "daily" ? daily : o == "yearly" ? yearly : folder + "other.dat");
+                other.emplace(names);
+                ASSERT_EQ(other->outcome(), Outcome::held);
             }
-            // A holder that is stopped holds nothing; one that holds stops the next.
-            other.reset();
-            EXPECT_EQ(AllFree(), c.outcome != Outcome::held);
-            if (c.outcome == Outcome::held) {
-                EXPECT_NE(Take().outcome(), Outcome::held);
+            {
+                const rtl::OutputLock lock = Take();
+                EXPECT_EQ(lock.outcome(), c.outcome);
+                if (c.outcome == Outcome::busy) {
+                    EXPECT_EQ(lock.busy_file(), c.busy_file);
+                }
+                // A holder that is stopped holds nothing; one that holds stops the next.
+                other.reset();
+                EXPECT_EQ(AllFree(), c.outcome != Outcome::held);
+                if (c.outcome == Outcome::held) {
+                    EXPECT_TRUE(fs::is_regular_file(daily) && fs::is_regular_file(yearly)) << "made for the hold";
+                    const rtl::OutputLock second = Take();
+                    EXPECT_EQ(second.outcome(), Outcome::busy);
+                    EXPECT_EQ(second.busy_file(), 0u);
+                }
             }
+            EXPECT_TRUE(AllFree()) << "released with its object";
+            EXPECT_EQ(Entries(), before) << "a file made for the hold and left empty goes with it";
         }
-        EXPECT_TRUE(AllFree()) << "released with its object";
-        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
-                  (c.tables & daily_only ? 1 : 0) + (c.tables & yearly_only ? 1 : 0))
-            << "no file is made";
     }
 }
 
-// A run that finds its tables there holds them; a run that finds one of
-// them missing holds the whole folder: whichever the first found, a second
-// run on the same tables is stopped, and the hold moves with its object.
+// Whichever of two holders of the same files comes first, and whatever
+// each found there, the second is stopped, and the hold moves with its
+// object. Under the rules of a network disk the old way of holding (the
+// folder locked, the files opened for reading) held nothing at all.
 TEST_F(OutputLockTest, TheFirstHolderStopsTheSecondWhateverEachFound) {
-    for (const bool made : {false, true}) {
-        SCOPED_TRACE(made ? "tables there" : "tables missing");
-        if (made) {
-            Make(daily);
-            Make(yearly);
+    for (const auto rules : {rtl::OutputLock::LockCall(nullptr), rtl::OutputLock::LockCall(NetworkLockRules)}) {
+        const LockRules in_force(rules);
+        for (const bool made : {false, true}) {
+            SCOPED_TRACE(std::string(made ? "tables there" : "tables missing") +
+                         (rules ? ", network disk" : ", local disk"));
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            if (made) {
+                Make(daily);
+                Make(yearly);
+            }
+            std::optional<rtl::OutputLock> first;
+            first.emplace(Take());
+            ASSERT_EQ(first->outcome(), Outcome::held);
+            rtl::OutputLock moved(std::move(*first));
+            first.reset();
+            EXPECT_EQ(moved.outcome(), Outcome::held);
+            EXPECT_TRUE(fs::exists(daily) && fs::exists(yearly)) << "the moved-from object removed nothing";
+            const rtl::OutputLock second = Take();
+            EXPECT_EQ(second.outcome(), Outcome::busy);
+            EXPECT_EQ(second.busy_file(), 0u);
         }
-        std::optional<rtl::OutputLock> first;
-        first.emplace(Take());
-        ASSERT_EQ(first->outcome(), Outcome::held);
-        rtl::OutputLock moved(std::move(*first));
-        first.reset();
-        EXPECT_EQ(moved.outcome(), Outcome::held);
-        if (!made) {
-            Make(daily); // the first run creates its tables
-            Make(yearly);
+    }
+}
+
+// A file made for the hold stays once something is written to it: the
+// writer writes the files by their names. One made through a link to a
+// file not yet there is made at the end of the link, and removed from
+// there.
+TEST_F(OutputLockTest, FilesMadeForTheHoldStayOnlyWhenWritten) {
+    const std::string elsewhere = temp.str() + "elsewhere/";
+    fs::create_directory(elsewhere);
+    fs::create_symlink("../elsewhere/year.dat", yearly);
+    {
+        const rtl::OutputLock lock = Take();
+        ASSERT_EQ(lock.outcome(), Outcome::held);
+        EXPECT_TRUE(fs::is_regular_file(elsewhere + "year.dat"));
+        EXPECT_TRUE(fs::is_symlink(yearly));
+        tolvik::testing::write_file(daily, "daily rows\r\n");
+    }
+    EXPECT_EQ(read_file(daily), "daily rows\r\n");
+    EXPECT_FALSE(fs::exists(elsewhere + "year.dat"));
+    EXPECT_TRUE(fs::is_symlink(yearly)) << "the link itself is left alone";
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+// Two names of one file are never held as two files: the hold says which.
+TEST_F(OutputLockTest, TwoNamesOfOneFileAreTold) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"a hard link", [&] { Make(daily); fs::create_hard_link(daily, yearly); }},
+        {"a link to the other", [&] { Make(daily); fs::create_symlink("rate.dat", yearly); }},
+        {"a link to the other, which is still to be made", [&] { fs::create_symlink("rate.dat", yearly); }},
+        {"both links to one file still to be made",
+         [&] {
+             fs::create_symlink("../both.dat", daily);
+             fs::create_symlink("../both.dat", yearly);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::remove(temp.str() + "both.dat");
+        fs::create_directory(folder);
+        c.prepare();
+        const auto before = Entries();
+        {
+            const rtl::OutputLock lock = Take();
+            EXPECT_EQ(lock.outcome(), Outcome::same_file);
+            EXPECT_EQ(lock.busy_file(), 1u);
+            EXPECT_EQ(lock.same_as(), 0u);
         }
-        const rtl::OutputLock second = Take();
-        EXPECT_EQ(second.outcome(), made ? Outcome::file_busy : Outcome::folder_busy);
+        EXPECT_EQ(Entries(), before);
+        EXPECT_FALSE(fs::exists(temp.str() + "both.dat"));
+        EXPECT_TRUE(AllFree());
     }
 }
 
@@ -145,41 +231,63 @@ TEST_F(OutputLockTest, WhereNothingCanBeLockedTheWriterGoesOnUnlocked) {
     struct Case {
         const char* what;
         std::function<void()> prepare;
-        std::string folder;
+        rtl::OutputLock::LockCall rules = nullptr;
     };
     const Case cases[] = {
         {"the daily table a FIFO",
          [&] {
              fs::remove(daily);
              ASSERT_EQ(mkfifo(daily.c_str(), 0644), 0);
-         },
-         folder},
-        {"the yearly table a link to a device", [&] { fs::create_symlink("/dev/null", yearly); }, folder},
-        {"the yearly table a folder", [&] { fs::create_directory(yearly); }, folder},
-        {"no folder", [] {}, temp.str() + "missing/"},
+         }},
+        {"the yearly table a link to a device", [&] { fs::create_symlink("/dev/null", yearly); }},
+        {"the yearly table a folder", [&] { fs::create_directory(yearly); }},
+        {"the yearly table in a folder that is not there", [&] { fs::create_symlink("missing/year.dat", yearly); }},
+        {"a file system without locks", [] {}, tolvik::testing::NoLocks},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder);
         fs::create_directory(folder);
-        Make(daily);
         c.prepare();
-        const ForeignLock other(folder, LOCK_EX);
-        ASSERT_TRUE(other.taken());
-        EXPECT_EQ(rtl::OutputLock(c.folder, {daily, yearly}).outcome(), Outcome::unlocked);
+        const auto before = Entries();
+        const LockRules in_force(c.rules);
+        EXPECT_EQ(Take().outcome(), Outcome::unlocked);
+        EXPECT_EQ(Entries(), before) << "nothing made is left";
     }
     alarm(0);
 }
 
 TEST_F(OutputLockTest, ANameWithANulByteIsRefused) {
-    for (const auto& [f, table] : {std::pair{folder + '\0' + "x", daily}, std::pair{folder, daily + '\0' + "x"}}) {
+    for (const auto& [first, second] : {std::pair{daily + '\0' + "x", yearly}, std::pair{daily, yearly + '\0' + "x"}}) {
         try {
-            rtl::OutputLock lock(f, {table, yearly});
+            rtl::OutputLock lock({first, second});
             ADD_FAILURE() << "not refused";
         } catch (const rtl::EInOutError& e) {
             EXPECT_EQ(e.code(), 3);
         }
     }
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// A result folder its user may write but not read (mode 0333) holds the
+// tables as any other: the hold needs nothing of the folder but its names.
+TEST_F(OutputLockTest, AFolderThatCannotBeReadIsNoHindrance) {
+    fs::permissions(temp.path(), fs::perms(0711));
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), tolvik::testing::kOrdinaryUser, tolvik::testing::kOrdinaryGroup), 0);
+    }
+    fs::permissions(folder, fs::perms(0333));
+    const std::string went_wrong = tolvik::testing::AsOrdinaryUser([&]() -> std::string {
+        if (::opendir(folder.c_str()) != nullptr) return "the folder can be read";
+        const rtl::OutputLock first = Take();
+        const rtl::OutputLock second = Take();
+        if (first.outcome() != Outcome::held) return "not held";
+        if (second.outcome() != Outcome::busy) return "held twice";
+        return "";
+    });
+    EXPECT_EQ(went_wrong, "");
+    fs::permissions(folder, fs::perms(0755));
+    EXPECT_TRUE(fs::is_empty(folder)) << "the tables made for the hold went with it";
 }
 
 // The locks go with the process that holds them, however it ends: a child
@@ -187,6 +295,7 @@ TEST_F(OutputLockTest, ANameWithANulByteIsRefused) {
 TEST_F(OutputLockTest, TheHoldEndsWithItsProcess) {
     alarm(60); // a child that never reports ends this program instead of hanging
     Make(daily);
+    Make(yearly);
     for (const bool killed : {true, false}) {
         SCOPED_TRACE(killed ? "killed" : "ended");
         int report[2], hold[2];
@@ -208,7 +317,7 @@ TEST_F(OutputLockTest, TheHoldEndsWithItsProcess) {
         char held = 0;
         ASSERT_EQ(read(report[0], &held, 1), 1);
         EXPECT_EQ(held, 'y');
-        EXPECT_EQ(Take().outcome(), Outcome::folder_busy);
+        EXPECT_EQ(Take().outcome(), Outcome::busy);
         if (killed) kill(child, SIGKILL);
         close(hold[1]); // an ending child reads the end of the pipe
         close(report[0]);

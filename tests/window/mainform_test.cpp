@@ -543,7 +543,7 @@ TEST_F(MainformTest, TablesHeldByAnotherRunShowOneBoxAndTheWindowGoesOn) {
     const std::string daily_text = tf::read_file(daily), yearly_text = tf::read_file(yearly);
     const int runs = state.completed_runs;
     {
-        const rtl::OutputLock other(result, {daily, yearly});
+        const rtl::OutputLock other({daily, yearly});
         ASSERT_EQ(other.outcome(), rtl::OutputLock::Outcome::held);
         form.Button7->Click();
         ASSERT_EQ(dialogs.errors.size(), 1u);
