@@ -362,6 +362,8 @@ std::vector<std::string> Head(const std::vector<std::string>& lines, std::size_t
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+struct ReplacedFile;
+
 class SaveResultTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -396,6 +398,8 @@ protected:
         EXPECT_EQ(errors, std::vector<std::string>{"The parameters were not saved in " + target + ": " + reason});
         EXPECT_FALSE(rtl::io_error_pending());
     }
+
+    void SaveOntoExistingFile(const ReplacedFile& c, std::string& not_run);
 
     QTemporaryDir dir_;
     FakeDialogs dialogs_;
@@ -744,71 +748,111 @@ TEST_F(SaveResultTest, FailedWriteLeavesTheTargetAsItWas) {
     }
 }
 
-// A completed save of an existing file: the new bytes under the same name,
-// which keeps its access rights and group, and the link that leads to it;
-// another name of the old file keeps the old bytes, a file of another owner
-// becomes the saving user's, and nothing is left beside them.
-TEST_F(SaveResultTest, ReplacedFileKeepsItsRightsLinksAndNames) {
+// A file that a save replaces, as it stands before the save.
+struct ReplacedFile {
+    const char* what;
+    std::string target;   // what the dialog returns
+    std::string file;     // the file that must hold the saved bytes
+    std::string other;    // a second name of it ("" : none)
+    std::string link;     // target is a symbolic link holding this ("" : none)
+    std::filesystem::perms rights;
+    bool other_group = false; // the file belongs to a group other than the user's own
+    bool other_owner = false; // the file belongs to another user
+};
+
+// Lays the file out in an emptied folder, saves onto it and checks the
+// result: the saved bytes under the same name, which keeps its access rights
+// and group, and the link that leads to it; another name of the old file
+// keeps the old bytes, the file becomes the saving user's, and nothing is
+// left beside them. A file of another group or owner can only be laid out
+// where this user may give it away: elsewhere nothing is saved and
+// `not_run` tells why.
+void SaveResultTest::SaveOntoExistingFile(const ReplacedFile& c, std::string& not_run) {
+    namespace fs = std::filesystem;
     const std::string source = Path("current.par");
-    struct Case {
-        const char* what;
-        std::string target;   // what the dialog returns
-        std::string file;     // the file that must hold the saved bytes
-        std::string other;    // a second name of it ("" : none)
-        std::string link;     // target is a symbolic link holding this ("" : none)
-        std::filesystem::perms rights;
-        bool other_group = false; // the file belongs to a group other than the user's own
-        bool other_owner = false; // the file belongs to another user
-    };
+    for (const std::string& n : FolderNames(dir_.path().toStdString())) fs::remove(dir_.path().toStdString() + "/" + n);
+    FixtureSource().Write(source);
+    WriteBytes(c.file, "old content\r\n");
+    gid_t group = getegid();
+    if (c.other_group) {
+        // A group of this user's other than its own, else (as root) any.
+        std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+        groups.resize(static_cast<size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+        groups.insert(groups.end(), {gid_t(getegid() + 1), gid_t(1)});
+        for (gid_t g : groups)
+            if (g != getegid() && ::chown(c.file.c_str(), static_cast<uid_t>(-1), g) == 0) {
+                group = g;
+                break;
+            }
+        if (group == getegid()) {
+            not_run = "needs root, or a second group of this user's, to give the file another group";
+            return;
+        }
+    }
+    if (c.other_owner && ::chown(c.file.c_str(), 65534, static_cast<gid_t>(-1)) != 0) {
+        not_run = "needs root to give the file another owner";
+        return;
+    }
+    fs::permissions(c.file, c.rights);
+    if (!c.link.empty()) fs::create_symlink(c.link, c.target);
+    if (!c.other.empty()) fs::create_hard_link(c.file, c.other);
+    const std::vector<std::string> names_before = FolderNames(dir_.path().toStdString());
+
+    ModelState s = FixtureState();
+    Save(s, c.target, source);
+
+    ExpectConfirmed(c.target);
+    EXPECT_EQ(ReadBytes(c.file), JoinCrLf(FixtureExpected()));
+    EXPECT_EQ(fs::status(c.file).permissions(), c.rights);
+    struct stat st {};
+    ASSERT_EQ(::stat(c.file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(fs::is_symlink(c.target), !c.link.empty());
+    if (!c.other.empty()) {
+        EXPECT_EQ(ReadBytes(c.other), "old content\r\n");
+    }
+    EXPECT_EQ(FolderNames(dir_.path().toStdString()), names_before);
+}
+
+// A completed save of an existing file keeps its rights, the link that leads
+// to it and its other names.
+TEST_F(SaveResultTest, ReplacedFileKeepsItsRightsLinksAndNames) {
     namespace fs = std::filesystem;
     const std::string long_name = Path(std::string(246, 'n') + ".par");
-    const std::vector<Case> cases = {
+    const std::vector<ReplacedFile> cases = {
         {"read-only for others", Path("a.par"), Path("a.par"), "", "", fs::perms(0640)},
         {"through a link", Path("b link.par"), Path("b.par"), "", Path("b.par"), fs::perms(0600)},
         {"through a link of a relative name", Path("e link.par"), Path("e.par"), "", "e.par", fs::perms(0600)},
         {"with a second name", Path("c.par"), Path("c.par"), Path("c again.par"), "", fs::perms(0644)},
-        {"of another group, set-group-id", Path("d.par"), Path("d.par"), "", "", fs::perms(02660), true},
-        {"of another owner", Path("f.par"), Path("f.par"), "", "", fs::perms(0644), false, true},
         {"a name of 250 bytes", long_name, long_name, "", "", fs::perms(0644)},
     };
-    for (const Case& c : cases) {
+    for (const ReplacedFile& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const std::string& n : FolderNames(dir_.path().toStdString())) fs::remove(dir_.path().toStdString() + "/" + n);
-        FixtureSource().Write(source);
-        WriteBytes(c.file, "old content\r\n");
-        gid_t group = getegid();
-        if (c.other_group) {
-            // Only where this user may give the file another group.
-            for (gid_t g : {gid_t(getegid() + 1), gid_t(1)})
-                if (g != getegid() && ::chown(c.file.c_str(), static_cast<uid_t>(-1), g) == 0) {
-                    group = g;
-                    break;
-                }
-            if (group == getegid()) continue;
-        }
-        // Only where this user may give the file away (as root).
-        if (c.other_owner && ::chown(c.file.c_str(), 65534, static_cast<gid_t>(-1)) != 0) continue;
-        fs::permissions(c.file, c.rights);
-        if (!c.link.empty()) fs::create_symlink(c.link, c.target);
-        if (!c.other.empty()) fs::create_hard_link(c.file, c.other);
-        const std::vector<std::string> names_before = FolderNames(dir_.path().toStdString());
-
-        ModelState s = FixtureState();
-        Save(s, c.target, source);
-
-        ExpectConfirmed(c.target);
-        EXPECT_EQ(ReadBytes(c.file), JoinCrLf(FixtureExpected()));
-        EXPECT_EQ(fs::status(c.file).permissions(), c.rights);
-        struct stat st {};
-        ASSERT_EQ(::stat(c.file.c_str(), &st), 0);
-        EXPECT_EQ(st.st_gid, group);
-        EXPECT_EQ(st.st_uid, geteuid());
-        EXPECT_EQ(fs::is_symlink(c.target), !c.link.empty());
-        if (!c.other.empty()) {
-            EXPECT_EQ(ReadBytes(c.other), "old content\r\n");
-        }
-        EXPECT_EQ(FolderNames(dir_.path().toStdString()), names_before);
+        std::string not_run;
+        SaveOntoExistingFile(c, not_run);
+        EXPECT_EQ(not_run, "");
     }
+}
+
+// The same for a file that belongs to another group (set-group-id: it keeps
+// its group and the bit) or to another user (it becomes the saving user's).
+// Laying them out needs privileges (CI runs as root); the rows this user
+// cannot lay out are reported as skipped, with the reason.
+TEST_F(SaveResultTest, ReplacedFileOfAnotherGroupOrOwner) {
+    namespace fs = std::filesystem;
+    const std::vector<ReplacedFile> cases = {
+        {"of another group, set-group-id", Path("d.par"), Path("d.par"), "", "", fs::perms(02660), true},
+        {"of another owner", Path("f.par"), Path("f.par"), "", "", fs::perms(0644), false, true},
+    };
+    std::string skipped;
+    for (const ReplacedFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string not_run;
+        SaveOntoExistingFile(c, not_run);
+        if (!not_run.empty()) skipped += std::string(skipped.empty() ? "" : "; ") + "\"" + c.what + "\" " + not_run;
+    }
+    if (!skipped.empty()) GTEST_SKIP() << "not run: " << skipped;
 }
 
 // The run reads the saved file back: every value as written, line 3 as FILT.
