@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
-#ifdef TOLVIK_HAVE_XCB
+#ifdef TOLVIK_X11_KEYS
 #include <xcb/xcb.h>
 #endif
 
@@ -20,7 +20,7 @@ std::function<KeyState(const QKeyEvent&)>& Source() {
 }
 
 KeyState PlatformKeyState(const QKeyEvent& event) {
-#ifdef TOLVIK_HAVE_XCB
+#ifdef TOLVIK_X11_KEYS
     // The X key code of the event is its native scan code (8 to 255).
     const quint32 code = event.nativeScanCode();
     if (code == 0 || code > 255) return KeyState::Unknown;
