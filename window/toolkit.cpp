@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -102,6 +103,7 @@ TTrackBar::TTrackBar(TForm* form, QWidget* parent, int min, int max, int positio
     setValue(position);
     setTickPosition(QSlider::TicksBelow);
     setFocusPolicy(Qt::StrongFocus);
+    WatchKeyEvents();
     // Connected after the start position is set: building runs no handler.
     connect(this, &QSlider::valueChanged, this, [this](int) { Changed(); });
 }
@@ -158,15 +160,27 @@ void TTrackBar::keyReleaseEvent(QKeyEvent* event) {
     held_release_.timestamp = event->timestamp();
     const quint64 serial = ++held_release_.serial;
     if (state == KeyState::Up) {
-        // Posted behind the events already queued: a press sent with this
-        // release is delivered first and drops it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, serial] {
-                if (held_release_.serial == serial) SettleKeyRelease();
-            },
-            Qt::QueuedConnection);
+        // The key was let go, but perhaps only after auto-repeat sent this
+        // release and a press that has not reached the bar yet.
+        const QPointer<TTrackBar> self(this);
+        const bool fenced = AwaitPairedPress(*this, *event, [self, serial](bool paired) {
+            if (!self || !self->held_release_.held || self->held_release_.serial != serial) return;
+            if (paired)
+                self->held_release_.held = false;
+            else
+                self->SettleKeyReleaseLater(serial);
+        });
+        if (!fenced) SettleKeyReleaseLater(serial);
     }
+}
+
+void TTrackBar::SettleKeyReleaseLater(quint64 serial) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial] {
+            if (held_release_.serial == serial) SettleKeyRelease();
+        },
+        Qt::QueuedConnection);
 }
 
 void TTrackBar::SettleKeyRelease() {

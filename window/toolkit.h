@@ -109,9 +109,14 @@ protected:
     //   sent with it (same key, same time stamp) drops it; any other press,
     //   a mouse press, a release or the loss of the focus first runs its
     //   handler, as the release was a real one followed by a new press;
-    // - once the key is up, the handler runs as soon as the events already
-    //   queued are delivered, unless the press sent with the release is
-    //   among them.
+    // - once the key is up, the release is held back until every event the
+    //   window system sent before the bar asked has been read: if the press
+    //   sent with the release is among them, the release is dropped (that
+    //   press moves the bar when it is delivered); if not, the handler runs
+    //   as soon as the events already queued are delivered, or at the next
+    //   press if that comes first. Where no fence can be sent to tell, the
+    //   handler runs as soon as the events already queued are delivered,
+    //   unless the press sent with the release is among them.
     // So a held key runs the handler once, when it is let go, however late
     // the events of its auto-repeat arrive.
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -123,6 +128,9 @@ private:
     void Changed();
     // Runs the key-up handler of the release held back, if there is one.
     void SettleKeyRelease();
+    // Settles the release held back under serial once the events already
+    // queued are delivered, if it is still the one held back.
+    void SettleKeyReleaseLater(quint64 serial);
 
     TForm* form_;
     // The key release held back, while it may have come from auto-repeat.

@@ -1,4 +1,5 @@
-# Builds one layering probe (tests/layering/CMakeLists.txt) in BUILD_DIR.
+# Builds one probe (tests/layering/CMakeLists.txt, tests/window/CMakeLists.txt)
+# in BUILD_DIR.
 # EXPECT "builds": the build succeeds. EXPECT "not-found": the build fails,
 # and the reason is that HEADER is not found (GCC and Clang words).
 # EXPECT "refused": the build fails because the check of the library's

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -146,37 +147,88 @@ TEST_F(TrackBarTest, KeyReleaseFiresOnEveryReleaseButNotOnAutoRepeat) {
 // A key held on a bar under X11: auto-repeat sends a release and a new
 // press, both with the same time stamp, at every repetition, and the program
 // may receive the press only after it has handled the release (Qt then
-// leaves the release unmarked). The keyboard is played by the test: the
-// key's state is what the platform would answer when the bar asks.
+// leaves the release unmarked). The test plays the keyboard (the key's state
+// is what the platform would answer when the bar asks) and the X connection:
+// the server's events go onto a wire in the order it sends them, with the
+// fences the bar sends behind them; the program's filter reads them off the
+// wire in that order (noting the key events, taking the fences), and their key
+// events reach the bar afterwards, at times each case chooses.
 struct HeldKeyTest : TrackBarTest {
+    static constexpr quint32 kRightCode = 114; // the arrow key's X key code
     KeyState key = KeyState::Down;
     std::vector<int> runs_at; // the bar's position at each key-up handler run
+    struct Raw {
+        QEvent::Type type; // QEvent::None for a fence
+        quint64 time;
+        bool marked; // a release Qt marks as auto-repeat
+        quint32 fence;
+    };
+    std::deque<Raw> wire; // sent by the server, not read by the program yet
+    std::deque<Raw> read; // key events read, not delivered to the bar yet
 
     void SetUp() override {
         TrackBarTest::SetUp();
         bar->OnKeyUp = [this] { runs_at.push_back(bar->Position()); };
-        SetKeyStateSource([this](const QKeyEvent&) { return key; });
+        Connect();
         bar->setFocus();
     }
-    void TearDown() override { SetKeyStateSource(nullptr); }
+    // A new connection: nothing on the wire, no key event noted.
+    void Connect() {
+        wire.clear();
+        read.clear();
+        SetKeySource({[this](const QKeyEvent&) { return key; },
+                      [this](QWidget&, quint32 serial) {
+                          wire.push_back({QEvent::None, 0, false, serial});
+                          return true;
+                      }});
+    }
+    void TearDown() override { SetKeySource({}); }
 
-    static QKeyEvent* Event(QEvent::Type type, quint64 time, bool marked = false) {
-        auto* e = new QKeyEvent(type, Qt::Key_Right, Qt::NoModifier, QString(), marked);
-        e->setTimestamp(time);
-        return e;
+    // The server sends a key event.
+    void Sent(QEvent::Type type, quint64 time, bool marked = false) { wire.push_back({type, time, marked, 0}); }
+    // The program's filter reads the next event off the wire.
+    bool ReadOne() {
+        if (wire.empty()) return false;
+        const Raw e = wire.front();
+        wire.pop_front();
+        if (e.type == QEvent::None) {
+            FenceCame(e.fence);
+            return true;
+        }
+        KeyCame(e.type == QEvent::KeyPress, kRightCode, e.time);
+        read.push_back(e);
+        return true;
     }
-    // Delivered now, as the program handles it.
+    void ReadAll() {
+        while (ReadOne()) {
+        }
+    }
+    // The next key event read reaches the bar (read first if none is).
+    bool DeliverNext() {
+        while (read.empty())
+            if (!ReadOne()) return false;
+        const Raw e = read.front();
+        read.pop_front();
+        QKeyEvent event(e.type, Qt::Key_Right, Qt::NoModifier, kRightCode, 0, 0, QString(), e.marked);
+        event.setTimestamp(e.time);
+        QApplication::sendEvent(bar, &event);
+        return true;
+    }
+    // Sent, read and delivered now, as the program handles it.
     void Send(QEvent::Type type, quint64 time, bool marked = false) {
-        QKeyEvent* e = Event(type, time, marked);
-        QApplication::sendEvent(bar, e);
-        delete e;
+        Sent(type, time, marked);
+        ReadAll();
+        while (!read.empty()) DeliverNext();
     }
-    // Queued behind the events already waiting.
-    void Post(QEvent::Type type, quint64 time) { QCoreApplication::postEvent(bar, Event(type, time)); }
-    // Delivers what is queued, and what that queues in turn: the event
-    // loop's next rounds, with no waiting.
-    static void Deliver() {
-        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+    // The event loop's next rounds, with no waiting: everything on the wire
+    // is read and delivered, then the calls queued run; and again for what
+    // that sends or queues in turn.
+    void Deliver() {
+        for (int round = 0; round < 3; ++round) {
+            while (DeliverNext()) {
+            }
+            QCoreApplication::processEvents();
+        }
     }
 };
 
@@ -205,10 +257,34 @@ TEST_F(HeldKeyTest, OneRunPerPhysicalReleaseHoweverLateThePairedPressArrives) {
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
+TEST_F(HeldKeyTest, ALongHoldReadAfterTheBarAskedCountsOnce) {
+    // A repetition's release at 1660 reaches the bar on its own; by the
+    // time the bar asks, the program has been busy, the key was let go at
+    // 3000 and 34 repetitions wait behind the release, more events than
+    // the program keeps. The filter reads them all before any reaches the
+    // bar, and the calls queued run first.
+    key = KeyState::Up;
+    Send(QEvent::KeyPress, 1000);
+    for (quint64 t = 1660; t < 3000; t += 40) {
+        Sent(QEvent::KeyRelease, t);
+        Sent(QEvent::KeyPress, t);
+    }
+    Sent(QEvent::KeyRelease, 3000);
+    DeliverNext();
+    ReadAll();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(runs_at.empty());
+    Deliver();
+    EXPECT_EQ(runs_at, std::vector<int>{39}); // the first press and 34 repetitions from 4
+}
+
 TEST_F(HeldKeyTest, SequencesOfReleasesAndPresses) {
     struct Step {
-        char what;  // 'p' press, 'r' release, 'm' release Qt marked, 'q' queued press or release,
-                    // 'd' deliver what is queued, 'f' focus to another control, 'D'/'U' key now down/up
+        char what; // 'p' press, 'r' release, 'm' release Qt marked: sent, read and delivered at once;
+                   // 'P' press, 'R' release: sent by the server, onto the wire; 'x' the filter reads
+                   // all of the wire; 'n' the next key event reaches the bar (read first if need be);
+                   // 'c' the calls queued run, nothing more is read; 'd' the event loop's rounds;
+                   // 'f' focus to another control; 'D'/'U'/'?' the key now down/up/state unknown
         quint64 time;
         int runs; // handler runs expected after the step
     };
@@ -228,10 +304,32 @@ TEST_F(HeldKeyTest, SequencesOfReleasesAndPresses) {
          {{'D', 0, 0}, {'p', 1000, 0}, {'m', 1660, 0}, {'p', 1660, 0}, {'m', 1700, 0}, {'p', 1700, 0},
           {'U', 0, 0}, {'r', 1750, 0}, {'d', 0, 1}},
          {7}},
+        {"let go in the millisecond of the last repetition: the release Qt leaves unmarked is a real one",
+         {{'U', 0, 0}, {'p', 1000, 0}, {'m', 1660, 0}, {'p', 1660, 0}, {'r', 1660, 0}, {'d', 0, 1}},
+         {6}},
         {"a busy program handles the whole hold after the key was let go",
-         {{'U', 0, 0}, {'p', 1000, 0}, {'q', 1660, 0}, {'q', 1660, 0}, {'q', 1700, 0}, {'q', 1700, 0},
-          {'q', 1730, 0}, {'d', 0, 1}},
+         {{'U', 0, 0}, {'p', 1000, 0}, {'R', 1660, 0}, {'P', 1660, 0}, {'R', 1700, 0}, {'P', 1700, 0},
+          {'R', 1730, 0}, {'d', 0, 1}},
          {7}},
+        {"let go after a release of auto-repeat came, before the program asked: the calls queued run "
+         "before the press sent with that release is read",
+         {{'U', 0, 0}, {'p', 1000, 0}, {'R', 1660, 0}, {'P', 1660, 0}, {'R', 1700, 0}, {'n', 0, 0},
+          {'c', 0, 0}, {'d', 0, 1}},
+         {6}},
+        {"the same, the press read even before the release reached the bar, delivered after the fence",
+         {{'U', 0, 0}, {'p', 1000, 0}, {'R', 1660, 0}, {'P', 1660, 0}, {'R', 1700, 0}, {'x', 0, 0},
+          {'n', 0, 0}, {'x', 0, 0}, {'c', 0, 0}, {'d', 0, 1}},
+         {6}},
+        {"a busy program whose calls queued run before every event read late",
+         {{'U', 0, 0}, {'p', 1000, 0}, {'R', 1660, 0}, {'P', 1660, 0}, {'R', 1700, 0}, {'P', 1700, 0},
+          {'R', 1730, 0}, {'n', 0, 0}, {'c', 0, 0}, {'n', 0, 0}, {'c', 0, 0}, {'n', 0, 0}, {'c', 0, 0},
+          {'n', 0, 0}, {'c', 0, 0}, {'n', 0, 0}, {'c', 0, 0}, {'d', 0, 1}},
+         {7}},
+        {"two taps read together: the first release reruns, though another press of the key came before "
+         "its fence, and before the second press moves the bar",
+         {{'U', 0, 0}, {'P', 1000, 0}, {'R', 1080, 0}, {'P', 1150, 0}, {'R', 1230, 0}, {'x', 0, 0},
+          {'n', 0, 0}, {'n', 0, 0}, {'x', 0, 0}, {'c', 0, 1}, {'d', 0, 2}},
+         {5, 6}},
         {"let go and pressed again before the program asked: the first release reruns before the second "
          "press moves the bar",
          {{'D', 0, 0}, {'p', 1000, 0}, {'r', 1080, 0}, {'d', 0, 0}, {'p', 1150, 1}, {'U', 0, 1},
@@ -243,10 +341,10 @@ TEST_F(HeldKeyTest, SequencesOfReleasesAndPresses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Connect(); // the cases reuse the time stamps
         bar->SetPosition(4);
         bar->setFocus();
         runs_at.clear();
-        bool queued_press = true; // queued events alternate: release, then its press
         for (const Step& step : c.steps) {
             switch (step.what) {
             case 'D': key = KeyState::Down; break;
@@ -255,10 +353,11 @@ TEST_F(HeldKeyTest, SequencesOfReleasesAndPresses) {
             case 'p': Send(QEvent::KeyPress, step.time); break;
             case 'r': Send(QEvent::KeyRelease, step.time); break;
             case 'm': Send(QEvent::KeyRelease, step.time, true); break;
-            case 'q':
-                queued_press = !queued_press;
-                Post(queued_press ? QEvent::KeyPress : QEvent::KeyRelease, step.time);
-                break;
+            case 'P': Sent(QEvent::KeyPress, step.time); break;
+            case 'R': Sent(QEvent::KeyRelease, step.time); break;
+            case 'x': ReadAll(); break;
+            case 'n': DeliverNext(); break;
+            case 'c': QCoreApplication::processEvents(); break;
             case 'd': Deliver(); break;
             case 'f': {
                 auto* other = new QLineEdit(&form);
