@@ -181,7 +181,9 @@ void CheckNoTableIsAnInput(const RunInputs& in, const RunNames& run) {
 rtl::OutputLock HoldTables(const RunNames& run) {
     using Outcome = rtl::OutputLock::Outcome;
     const std::vector<NamedFile> tables = Tables(run);
-    rtl::OutputLock held({run.daily_table, run.yearly_table});
+    std::vector<std::string> names;
+    for (const NamedFile& table : tables) names.push_back(table.name);
+    rtl::OutputLock held(names);
     if (held.outcome() == Outcome::busy) {
         const NamedFile& table = tables[held.busy_file()];
         throw rtl::Exception("Another run is writing the " + table.what + " " + quoted(table.name) +

@@ -101,7 +101,7 @@ std::string folder_part(const std::string& name) {
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
-// The link's text, or false when it cannot be read.
+// The link's text, or false (errno set) when it cannot be read.
 bool read_link(const std::string& name, std::string& target) {
     std::string buffer(256, '\0');
     for (;;) {
@@ -111,7 +111,10 @@ bool read_link(const std::string& name, std::string& target) {
             target.assign(buffer.data(), static_cast<std::size_t>(n));
             return true;
         }
-        if (buffer.size() >= 65536) return false;
+        if (buffer.size() >= 65536) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -126,40 +129,55 @@ bool IdentifyFile(const std::string& name, FileIdentity& id) {
     return true;
 }
 
+bool IdentifyOpenFile(int fd, FileIdentity& id) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    id = identity_of(st);
+    return true;
+}
+
 FilePlace LocateFile(const std::string& name) {
     require_valid(name);
     FilePlace place;
-    if (name.empty()) return place;
+    const auto nowhere = [&place](int error) {
+        place.error = error;
+        return place;
+    };
+    if (name.empty()) return nowhere(ENOENT);
     // As many links as the system follows in one name before it gives up.
     constexpr int kMaxLinks = 40;
     std::string path = name;
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat st {};
+        const std::string folder = folder_part(path);
         if (::lstat(path.c_str(), &st) == 0) {
             if (!S_ISLNK(st.st_mode)) {
                 place.kind = FilePlace::Kind::existing;
                 place.file = identity_of(st);
+                place.path = path;
+                place.entry = path.substr(folder.size());
                 return place;
             }
             std::string target;
-            if (!read_link(path, target) || target.empty()) return place;
-            path = target.front() == '/' ? target : folder_part(path) + target;
+            if (!read_link(path, target)) return nowhere(errno);
+            if (target.empty()) return nowhere(ENOENT);
+            path = target.front() == '/' ? target : folder + target;
             continue;
         }
-        if (errno != ENOENT) return place;
+        if (errno != ENOENT) return nowhere(errno);
         // Nothing there: writing would create the last entry of the name
         // in its folder, if that folder is there.
-        const std::string folder = folder_part(path);
         const std::string entry = path.substr(folder.size());
-        if (entry.empty() || entry == "." || entry == "..") return place;
-        if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return place;
+        if (entry.empty() || entry == "." || entry == "..") return nowhere(EISDIR);
+        if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return nowhere(errno);
+        if (!S_ISDIR(st.st_mode)) return nowhere(ENOTDIR);
         place.kind = FilePlace::Kind::to_make;
         place.file = identity_of(st);
-        place.entry = entry;
         place.path = path;
+        place.entry = entry;
         return place;
     }
-    return place;
+    return nowhere(ELOOP);
 }
 
 bool SamePlace(const FilePlace& a, const FilePlace& b) {

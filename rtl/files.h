@@ -47,6 +47,9 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b);
 // for a name holding a NUL byte.
 bool IdentifyFile(const std::string& name, FileIdentity& id);
 
+// True, with `id` filled, for an open descriptor that can be examined.
+bool IdentifyOpenFile(int fd, FileIdentity& id);
+
 // Where writing to a name lands, whether or not the file is there yet.
 // Symbolic links are followed as opening the name for writing follows them
 // (a relative link from the link's own folder), down to the file they lead
@@ -57,12 +60,13 @@ struct FilePlace {
                   // cannot be searched, the links loop, the name ends in a folder
         existing, // a file (or folder, FIFO, ...) is there: `file`
         to_make,  // nothing is there yet: writing creates the entry `entry`
-                  // of the folder `file`, named `path`
+                  // of the folder `file`
     };
     Kind kind = Kind::nowhere;
     FileIdentity file;
-    std::string entry;
-    std::string path;
+    std::string path;  // existing, to_make: the name with its links followed
+    std::string entry; // existing, to_make: the last part of `path`, its name in its folder
+    int error = 0;     // nowhere: the errno of what stopped the way
 };
 // Raises EInOutError(3) for a name holding a NUL byte.
 FilePlace LocateFile(const std::string& name);

@@ -61,16 +61,6 @@ int OpenFile(const std::string& name, int flags) {
     return fd;
 }
 
-bool Describe(int fd, FileIdentity& id, off_t* size = nullptr) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return false;
-    id.device = static_cast<uint64_t>(st.st_dev);
-    id.inode = static_cast<uint64_t>(st.st_ino);
-    id.regular = S_ISREG(st.st_mode);
-    if (size) *size = st.st_size;
-    return true;
-}
-
 // Opens the regular file a name leads to for writing, without emptying it,
 // or makes it, empty, where writing the name would make it (made_path then
 // names it). -1 when neither can be done. Never waits: a FIFO or device is
@@ -92,7 +82,7 @@ int OpenOrMake(const std::string& name, std::string& made_path) {
         }
         if (fd < 0) return -1;
         FileIdentity id;
-        if (!Describe(fd, id) || !id.regular) {
+        if (!IdentifyOpenFile(fd, id) || !id.regular) {
             ::close(fd);
             made_path.clear();
             return -1;
@@ -106,7 +96,7 @@ int OpenOrMake(const std::string& name, std::string& made_path) {
 bool StillThere(const std::string& name, int fd) {
     FileIdentity id;
     const FilePlace place = LocateFile(name);
-    return Describe(fd, id) && place.kind == FilePlace::Kind::existing && SameFile(place.file, id);
+    return IdentifyOpenFile(fd, id) && place.kind == FilePlace::Kind::existing && SameFile(place.file, id);
 }
 
 } // namespace
@@ -141,12 +131,12 @@ void OutputLock::Take(const std::vector<std::string>& files) {
         }
         files_.push_back(held);
         FileIdentity id, earlier;
-        if (!Describe(held.fd, id)) {
+        if (!IdentifyOpenFile(held.fd, id)) {
             Release();
             return;
         }
         for (std::size_t j = 0; j < i; ++j) {
-            if (Describe(files_[j].fd, earlier) && SameFile(id, earlier)) {
+            if (IdentifyOpenFile(files_[j].fd, earlier) && SameFile(id, earlier)) {
                 Release();
                 outcome_ = Outcome::same_file;
                 busy_file_ = i;
@@ -192,9 +182,10 @@ OutputLock::OutputLock(OutputLock&& other) noexcept
 void OutputLock::Release() {
     for (const Held& held : files_) {
         if (held.made_path.empty() || held.busy) continue;
+        struct stat st {};
         FileIdentity id, there;
-        off_t size = -1;
-        if (Describe(held.fd, id, &size) && size == 0 && IdentifyFile(held.made_path, there) && SameFile(id, there))
+        if (::fstat(held.fd, &st) == 0 && st.st_size == 0 && IdentifyOpenFile(held.fd, id) &&
+            IdentifyFile(held.made_path, there) && SameFile(id, there))
             ::unlink(held.made_path.c_str());
     }
     for (const Held& held : files_) ::close(held.fd);

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "rtl/errors.h"
 #include "rtl/files.h"
@@ -59,50 +57,26 @@ int FileSystemErrorCode(int err) {
     }
 }
 
-// Folder part of a name, with its last "/" ("" for a name without one).
-std::string FolderOf(const std::string& name) {
-    const std::size_t slash = name.find_last_of('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-// Follows the symbolic links from `name` as the system would (a relative
-// link from the folder of the link) to the name of the file itself, which
-// need not exist: a link to nothing leads to the file it would create.
-// `exists` and `st` tell what is there. Returns 0 or the error code.
-int FollowLinks(const std::string& name, std::string& final_name, bool& exists, struct stat& st) {
-    final_name = name;
-    exists = false;
-    for (int links = 0;; ++links) {
-        if (::lstat(final_name.c_str(), &st) != 0) return errno == ENOENT ? 0 : FileSystemErrorCode(errno);
-        if (!S_ISLNK(st.st_mode)) {
-            exists = true;
-            return 0;
-        }
-        if (links == 40) return FileSystemErrorCode(ELOOP);
-        std::error_code ec;
-        const std::string to = std::filesystem::read_symlink(final_name, ec).string();
-        if (ec) return FileSystemErrorCode(ec.value());
-        if (to.empty()) return 3;
-        final_name = to.front() == '/' ? to : FolderOf(final_name) + to;
-    }
-}
-
 } // namespace
 
 int ReplaceTextFile(const std::string& name, const std::vector<std::string>& lines) {
     (void)IOResult();
     if (name.empty() || !ValidFileName(name)) return 3;
-    std::string final_name;
-    bool exists = false;
-    struct stat st {};
-    int error = FollowLinks(name, final_name, exists, st);
-    if (error != 0) return error;
+    // The file itself, through the links that lead to it; it need not exist.
+    const FilePlace place = LocateFile(name);
+    if (place.kind == FilePlace::Kind::nowhere) return FileSystemErrorCode(place.error);
+    const std::string& final_name = place.path;
+    const bool exists = place.kind == FilePlace::Kind::existing;
     // Writing to a FIFO would wait for a reader, and a folder or a device
     // cannot be stood in for by a file.
-    if (exists && !S_ISREG(st.st_mode)) return kTargetNotAFile;
+    if (exists && !place.file.regular) return kTargetNotAFile;
+    struct stat st {};
+    if (exists && ::stat(final_name.c_str(), &st) != 0) return FileSystemErrorCode(errno);
+    int error = 0;
 
     // A short name, whatever the target's length, beside the file it replaces.
-    const std::string prefix = FolderOf(final_name) + ".tolvik-" + std::to_string(::getpid()) + "-";
+    const std::string folder = final_name.substr(0, final_name.size() - place.entry.size());
+    const std::string prefix = folder + ".tolvik-" + std::to_string(::getpid()) + "-";
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
