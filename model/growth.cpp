@@ -13,6 +13,7 @@
 #include "rtl/files.h"
 #include "rtl/fpu.h"
 #include "rtl/output_lock.h"
+#include "rtl/textfile.h"
 
 namespace tolvik {
 
@@ -176,8 +177,10 @@ void CheckNoTableIsAnInput(const RunInputs& in, const RunNames& run) {
 // its daily table every year and would append to the other's rows); a
 // missing table is made, empty, for the hold. A run that finds one of them
 // held stops before it writes anything. Runs of other tables, in the same
-// result folder or not, never meet. Where the tables cannot be held the run
-// goes on unlocked.
+// result folder or not, never meet. A table that cannot be opened or made
+// for writing stops the run with the error that writing it gives, before
+// anything is written. Where the tables cannot be held (no locks on the
+// file system, a table that is no regular file) the run goes on unlocked.
 rtl::OutputLock HoldTables(const RunNames& run) {
     using Outcome = rtl::OutputLock::Outcome;
     const std::vector<NamedFile> tables = Tables(run);
@@ -191,6 +194,10 @@ rtl::OutputLock HoldTables(const RunNames& run) {
     }
     if (held.outcome() == Outcome::same_file)
         throw TableIsAnotherFile(tables[held.same_as()], tables[held.busy_file()]);
+    if (held.outcome() == Outcome::cannot_write) {
+        const std::string& name = tables[held.busy_file()].name;
+        throw rtl::EInOutError(rtl::OpenErrorCode(held.error(), name));
+    }
     return held;
 }
 

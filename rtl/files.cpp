@@ -139,14 +139,15 @@ bool IdentifyOpenFile(int fd, FileIdentity& id) {
 FilePlace LocateFile(const std::string& name) {
     require_valid(name);
     FilePlace place;
-    const auto nowhere = [&place](int error) {
+    std::string path = name;
+    const auto nowhere = [&place, &path](int error) {
+        place.path = path;
         place.error = error;
         return place;
     };
     if (name.empty()) return nowhere(ENOENT);
     // As many links as the system follows in one name before it gives up.
     constexpr int kMaxLinks = 40;
-    std::string path = name;
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat st {};
         const std::string folder = folder_part(path);

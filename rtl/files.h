@@ -64,7 +64,8 @@ struct FilePlace {
     };
     Kind kind = Kind::nowhere;
     FileIdentity file;
-    std::string path;  // existing, to_make: the name with its links followed
+    std::string path;  // existing, to_make: the name with its links followed;
+                       // nowhere: as far as they were followed
     std::string entry; // existing, to_make: the last part of `path`, its name in its folder
     int error = 0;     // nowhere: the errno of what stopped the way
 };

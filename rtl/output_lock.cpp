@@ -35,10 +35,18 @@ namespace rtl {
 //   other.
 // Holders take their locks in one order and give up everything at the first
 // one taken by another, so of two that start together at least one goes on.
+// A holder that finds a file made or removed by another between its look
+// and its open looks again, and gives way where that keeps happening: it
+// never goes on without its locks because another holder was at work.
 
 namespace {
 
-OutputLock::LockCall g_lock_call = nullptr;
+OutputLock::LockCall g_lock_call;
+OutputLock::LookCall g_look_call;
+
+// How often a file that another holder makes or removes between the look
+// at it and its opening is looked for again before this holder gives way.
+constexpr int kLooks = 10;
 
 enum class Try { taken, busy, failed };
 
@@ -61,35 +69,74 @@ int OpenFile(const std::string& name, int flags) {
     return fd;
 }
 
+// The errno that opening a name that leads nowhere for writing, creating it
+// where missing, gives: what stopped the way, except that the system makes
+// no file of a last part ending in "/" once the folders before it are
+// there (EISDIR), where the way itself ends at a file (ENOTDIR).
+int NowhereError(const FilePlace& place) {
+    if (place.error != ENOTDIR || place.path.empty() || place.path.back() != '/') return place.error;
+    std::string file = place.path;
+    while (file.size() > 1 && file.back() == '/') file.pop_back();
+    const std::size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR;
+}
+
+// What opening a file for the hold came to.
+struct Opened {
+    enum class Kind {
+        open,        // fd, the file `id`
+        not_regular, // a folder, FIFO, device or socket: it cannot be held
+        cannot,      // it cannot be opened or made for writing: `error`
+        lost_race,   // another holder made or removed it at every look
+    };
+    Kind kind = Kind::cannot;
+    int fd = -1;
+    FileIdentity id;
+    int error = 0;
+
+    static Opened Of(Kind kind, int error = 0) {
+        Opened opened;
+        opened.kind = kind;
+        opened.error = error;
+        return opened;
+    }
+};
+
 // Opens the regular file a name leads to for writing, without emptying it,
 // or makes it, empty, where writing the name would make it (made_path then
-// names it). -1 when neither can be done. Never waits: a FIFO or device is
-// not opened.
-int OpenOrMake(const std::string& name, std::string& made_path) {
+// names it). Never waits: a FIFO or device is not opened.
+Opened OpenOrMake(const std::string& name, std::string& made_path) {
     made_path.clear();
-    // A file made or removed by another holder meanwhile is looked for again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int look = 0; look < kLooks; ++look) {
         const FilePlace place = LocateFile(name);
-        int fd = -1;
-        if (place.kind == FilePlace::Kind::existing) {
-            if (!place.file.regular) return -1;
-            fd = OpenFile(name, O_WRONLY | O_NONBLOCK);
-            if (fd < 0 && errno == ENOENT) continue;
-        } else if (place.kind == FilePlace::Kind::to_make) {
-            fd = OpenFile(place.path, O_WRONLY | O_CREAT | O_EXCL);
-            if (fd < 0 && errno == EEXIST) continue;
-            if (fd >= 0) made_path = place.path;
+        if (place.kind == FilePlace::Kind::nowhere) return Opened::Of(Opened::Kind::cannot, NowhereError(place));
+        if (place.kind == FilePlace::Kind::existing && !place.file.regular) return Opened::Of(Opened::Kind::not_regular);
+        if (g_look_call) g_look_call(name);
+        const bool make = place.kind == FilePlace::Kind::to_make;
+        const int fd = make ? OpenFile(place.path, O_WRONLY | O_CREAT | O_EXCL) : OpenFile(name, O_WRONLY | O_NONBLOCK);
+        if (fd < 0) {
+            // Made by another holder since the look, or removed: look again.
+            if (errno == EEXIST || errno == ENOENT) continue;
+            return Opened::Of(Opened::Kind::cannot, errno);
         }
-        if (fd < 0) return -1;
-        FileIdentity id;
-        if (!IdentifyOpenFile(fd, id) || !id.regular) {
+        Opened opened = Opened::Of(Opened::Kind::open);
+        opened.fd = fd;
+        if (!IdentifyOpenFile(fd, opened.id)) {
+            const int error = errno;
+            if (make) ::unlink(place.path.c_str());
             ::close(fd);
-            made_path.clear();
-            return -1;
+            return Opened::Of(Opened::Kind::cannot, error);
         }
-        return fd;
+        if (!opened.id.regular) { // what the look found was replaced since
+            ::close(fd);
+            return Opened::Of(Opened::Kind::not_regular);
+        }
+        if (make) made_path = place.path;
+        return opened;
     }
-    return -1;
+    return Opened::Of(Opened::Kind::lost_race);
 }
 
 // True when the name still leads to the open file.
@@ -101,7 +148,8 @@ bool StillThere(const std::string& name, int fd) {
 
 } // namespace
 
-void OutputLock::SetLockCall(LockCall call) { g_lock_call = call; }
+void OutputLock::SetLockCall(LockCall call) { g_lock_call = std::move(call); }
+void OutputLock::SetLookCall(LookCall call) { g_look_call = std::move(call); }
 
 OutputLock::OutputLock(const std::vector<std::string>& files) {
     for (const std::string& file : files)
@@ -120,47 +168,46 @@ OutputLock::OutputLock(const std::vector<std::string>& files) {
 // Leaves files_ empty unless all are held; with outcome busy and files_
 // kept, the name of files_[busy_file_] no longer leads to the file locked.
 void OutputLock::Take(const std::vector<std::string>& files) {
-    outcome_ = Outcome::unlocked;
+    const auto stop = [this](Outcome outcome, std::size_t file) {
+        Release();
+        outcome_ = outcome;
+        busy_file_ = file;
+    };
+    bool unheld = false; // a file that cannot be locked here
     for (std::size_t i = 0; i < files.size(); ++i) {
         Held held;
+        held.file = i;
         held.name = files[i];
-        held.fd = OpenOrMake(held.name, held.made_path);
-        if (held.fd < 0) {
-            Release();
-            return;
+        const Opened opened = OpenOrMake(held.name, held.made_path);
+        switch (opened.kind) {
+        case Opened::Kind::open: break;
+        case Opened::Kind::not_regular: unheld = true; continue;
+        case Opened::Kind::cannot:
+            error_ = opened.error;
+            return stop(Outcome::cannot_write, i);
+        case Opened::Kind::lost_race: return stop(Outcome::busy, i);
         }
+        held.fd = opened.fd;
         files_.push_back(held);
-        FileIdentity id, earlier;
-        if (!IdentifyOpenFile(held.fd, id)) {
-            Release();
-            return;
-        }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (IdentifyOpenFile(files_[j].fd, earlier) && SameFile(id, earlier)) {
-                Release();
-                outcome_ = Outcome::same_file;
-                busy_file_ = i;
-                same_as_ = j;
-                return;
+        for (std::size_t j = 0; j + 1 < files_.size(); ++j) {
+            FileIdentity earlier;
+            if (IdentifyOpenFile(files_[j].fd, earlier) && SameFile(opened.id, earlier)) {
+                same_as_ = files_[j].file;
+                return stop(Outcome::same_file, i);
             }
         }
         const Try taken = TryLock(held.fd);
         if (taken == Try::busy) {
             files_.back().busy = true; // another holder's now: it stays
-            Release();
-            outcome_ = Outcome::busy;
-            busy_file_ = i;
-            return;
+            return stop(Outcome::busy, i);
         }
-        if (taken == Try::failed) {
-            Release();
-            return;
-        }
+        if (taken == Try::failed) unheld = true;
     }
+    if (unheld) return stop(Outcome::unlocked, 0);
     for (std::size_t i = 0; i < files_.size(); ++i) {
         if (!StillThere(files_[i].name, files_[i].fd)) {
             outcome_ = Outcome::busy;
-            busy_file_ = i;
+            busy_file_ = files_[i].file;
             return;
         }
     }
@@ -171,7 +218,7 @@ OutputLock::~OutputLock() { Release(); }
 
 OutputLock::OutputLock(OutputLock&& other) noexcept
     : files_(std::move(other.files_)), outcome_(other.outcome_), busy_file_(other.busy_file_),
-      same_as_(other.same_as_) {
+      same_as_(other.same_as_), error_(other.error_) {
     other.files_.clear();
     other.outcome_ = Outcome::unlocked;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,20 +19,26 @@ public:
     enum class Outcome {
         held,      // this object holds the files until it is destroyed
         unlocked,  // they cannot be held here (see below): nothing is held
-        busy,      // another holder has files[busy_file()]: nothing is held
+        busy,      // another holder has files[busy_file()], or keeps making and
+                   // removing it under this one's hands: nothing is held
         same_file, // files[busy_file()] is the same file as files[same_as()]: nothing is held
+        cannot_write, // files[busy_file()] cannot be opened or made for writing;
+                      // error() is the errno of that: nothing is held
     };
 
     // Takes the files (in the order given) for this object, without
     // waiting. Each is opened for writing without emptying it; one that is
     // not there yet is made, empty, where writing its name would make it
-    // (links followed). Gives `unlocked` where a file cannot be opened or
-    // made for writing, is not a regular file (a folder, FIFO, device or
-    // socket), or lies on a file system without locks. A file this object
-    // made is removed again when the object lets it go still empty, so a
-    // holder that stops, or whose writer never wrote the file, leaves no
-    // file that was not there. Raises EInOutError(3) for a name holding a
-    // NUL byte.
+    // (links followed). A file that another holder makes or removes between
+    // the look for it and its opening is looked for again; where that keeps
+    // happening the outcome is `busy`, never `unlocked`. The first file
+    // that stops the hold (busy, same_file, cannot_write) gives the outcome;
+    // where none does, the outcome is `unlocked` when a file is not a
+    // regular file (a folder, FIFO, device or socket) or lies on a file
+    // system without locks, else `held`. A file this object made is removed
+    // again when the object lets it go still empty, so a holder that stops,
+    // or whose writer never wrote the file, leaves no file that was not
+    // there. Raises EInOutError(3) for a name holding a NUL byte.
     explicit OutputLock(const std::vector<std::string>& files);
     ~OutputLock();
     OutputLock(OutputLock&& other) noexcept;
@@ -42,16 +49,26 @@ public:
     Outcome outcome() const { return outcome_; }
     std::size_t busy_file() const { return busy_file_; }
     std::size_t same_as() const { return same_as_; }
+    // With cannot_write: the errno that opening files[busy_file()] for
+    // writing (creating it where missing) gives.
+    int error() const { return error_; }
 
     // The lock call of every hold: flock(2), unless another is put in its
-    // place (the tests put one that keeps another file system's rules);
-    // null restores flock. It takes and returns what flock does.
-    using LockCall = int (*)(int fd, int operation);
+    // place (the tests put one that keeps another file system's rules, or
+    // lets another holder act at that moment); empty restores flock. It
+    // takes and returns what flock does.
+    using LockCall = std::function<int(int fd, int operation)>;
     static void SetLockCall(LockCall call);
+    // Called, where set, with the name of each file between the look at
+    // where it leads and its opening: the moment at which another holder may
+    // make or remove it (the tests act there).
+    using LookCall = std::function<void(const std::string& name)>;
+    static void SetLookCall(LookCall call);
 
 private:
     struct Held {
         int fd = -1;
+        std::size_t file = 0;  // its place among the files given
         std::string name;      // as given
         std::string made_path; // where this object made the file; empty when it found it there
         bool busy = false;     // locked by another holder
@@ -63,6 +80,7 @@ private:
     Outcome outcome_ = Outcome::unlocked;
     std::size_t busy_file_ = 0;
     std::size_t same_as_ = 0;
+    int error_ = 0;
 };
 
 } // namespace rtl

@@ -62,6 +62,8 @@ int write_error_code(int err) {
 
 } // namespace
 
+int OpenErrorCode(int err, const std::string& name) { return open_error_code(err, name); }
+
 int IOResult() {
     int code = g_io_error;
     g_io_error = 0;

@@ -30,6 +30,10 @@ namespace rtl {
 // text, so a control character or a NUL makes it malformed.
 inline bool IsNumberSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// The input/output error code of an open of the name that the system
+// refused with errno err, as Reset, Rewrite and Append report it.
+int OpenErrorCode(int err, const std::string& name);
+
 // Takes and clears the recorded input/output error; 0 when none.
 int IOResult();
 // True while an input/output error is recorded (does not take it).

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "rtl/output_lock.h"
 
@@ -41,10 +42,21 @@ inline int NoLocks(int, int) {
 // Puts a lock call in place of flock for the life of the object.
 class LockRules {
 public:
-    explicit LockRules(rtl::OutputLock::LockCall call) { rtl::OutputLock::SetLockCall(call); }
+    explicit LockRules(rtl::OutputLock::LockCall call) { rtl::OutputLock::SetLockCall(std::move(call)); }
     ~LockRules() { rtl::OutputLock::SetLockCall(nullptr); }
     LockRules(const LockRules&) = delete;
     LockRules& operator=(const LockRules&) = delete;
+};
+
+// Lets `act` run, for the life of the object, between each hold's look at
+// a file and its opening: there it plays another holder that makes or
+// removes the file.
+class BetweenLookAndOpen {
+public:
+    explicit BetweenLookAndOpen(rtl::OutputLock::LookCall act) { rtl::OutputLock::SetLookCall(std::move(act)); }
+    ~BetweenLookAndOpen() { rtl::OutputLock::SetLookCall(nullptr); }
+    BetweenLookAndOpen(const BetweenLookAndOpen&) = delete;
+    BetweenLookAndOpen& operator=(const BetweenLookAndOpen&) = delete;
 };
 
 // The user the tests become where they run as the superuser, whom no

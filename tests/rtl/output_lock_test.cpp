@@ -21,6 +21,7 @@
 
 #include "rtl/errors.h"
 #include "rtl/output_lock.h"
+#include "rtl/textfile.h"
 #include "tests/model/run_fixture.h"
 #include "tests/rtl/lock_rules.h"
 
@@ -102,7 +103,7 @@ TEST_F(OutputLockTest, AnotherHolderStopsOnlyWhereItsFilesMeetThese) {
         {"nothing there, another run's table in the folder held", none, {"another"}, Outcome::held},
         {"both there, another run's table in the folder held", both, {"another"}, Outcome::held},
     };
-    for (const auto rules : {rtl::OutputLock::LockCall(nullptr), rtl::OutputLock::LockCall(NetworkLockRules)}) {
+    for (const auto& rules : {rtl::OutputLock::LockCall(nullptr), rtl::OutputLock::LockCall(NetworkLockRules)}) {
         const LockRules in_force(rules);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (rules ? ", network disk" : ", local disk"));
@@ -145,7 +146,7 @@ TEST_F(OutputLockTest, AnotherHolderStopsOnlyWhereItsFilesMeetThese) {
 // object. Under the rules of a network disk the old way of holding (the
 // folder locked, the files opened for reading) held nothing at all.
 TEST_F(OutputLockTest, TheFirstHolderStopsTheSecondWhateverEachFound) {
-    for (const auto rules : {rtl::OutputLock::LockCall(nullptr), rtl::OutputLock::LockCall(NetworkLockRules)}) {
+    for (const auto& rules : {rtl::OutputLock::LockCall(nullptr), rtl::OutputLock::LockCall(NetworkLockRules)}) {
         const LockRules in_force(rules);
         for (const bool made : {false, true}) {
             SCOPED_TRACE(std::string(made ? "tables there" : "tables missing") +
@@ -241,7 +242,6 @@ TEST_F(OutputLockTest, WhereNothingCanBeLockedTheWriterGoesOnUnlocked) {
          }},
         {"the yearly table a link to a device", [&] { fs::create_symlink("/dev/null", yearly); }},
         {"the yearly table a folder", [&] { fs::create_directory(yearly); }},
-        {"the yearly table in a folder that is not there", [&] { fs::create_symlink("missing/year.dat", yearly); }},
         {"a file system without locks", [] {}, tolvik::testing::NoLocks},
     };
     for (const Case& c : cases) {
@@ -255,6 +255,185 @@ TEST_F(OutputLockTest, WhereNothingCanBeLockedTheWriterGoesOnUnlocked) {
         EXPECT_EQ(Entries(), before) << "nothing made is left";
     }
     alarm(0);
+}
+
+// A table that cannot be opened or made for writing stops the hold with
+// the errno that writing it gives: the writer's own open of the name (made
+// or emptied) fails with the same input/output error, and nothing that the
+// hold made is left. A FIFO before it does not hide it.
+TEST_F(OutputLockTest, ATableThatCannotBeWrittenStopsTheHold) {
+    const std::string file = temp.str() + "file.dat";
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::size_t table; // the one that cannot be written
+        int code;          // the input/output error of writing it
+        bool as_ordinary_user = false;
+    };
+    const Case cases[] = {
+        {"the yearly table in a folder that is not there", [&] { fs::create_symlink("missing/year.dat", yearly); }, 1,
+         2},
+        {"the daily table in a folder that is not there", [&] { fs::create_symlink("missing/rate.dat", daily); }, 0,
+         2},
+        {"the yearly table a link to itself", [&] { fs::create_symlink("year.dat", yearly); }, 1, 3},
+        {"the yearly table a link to a folder not there, named with a slash",
+         [&] { fs::create_symlink("missing/", yearly); }, 1, 5},
+        {"the yearly table a link to a file, named with a slash",
+         [&] {
+             Make(file);
+             fs::create_symlink("../file.dat/", yearly);
+         },
+         1, 5},
+        {"the yearly table below a file", [&] {
+             Make(file);
+             fs::create_symlink("../file.dat/year.dat", yearly);
+         },
+         1, 3},
+        {"the daily table a FIFO, the yearly table in a folder that is not there",
+         [&] {
+             ASSERT_EQ(mkfifo(daily.c_str(), 0644), 0);
+             fs::create_symlink("missing/year.dat", yearly);
+         },
+         1, 2},
+        {"a result folder this user may not write", [&] { fs::permissions(folder, fs::perms(0555)); }, 0, 5, true},
+        {"a daily table this user may not write",
+         [&] {
+             Make(daily);
+             fs::permissions(daily, fs::perms(0444));
+         },
+         0, 5, true},
+    };
+    fs::permissions(temp.path(), fs::perms(0755));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::remove(file);
+        fs::create_directory(folder);
+        c.prepare();
+        const auto before = Entries();
+        const std::string name = c.table == 0 ? daily : yearly;
+        const auto take = [&]() -> std::string {
+            int code = 0;
+            {
+                const rtl::OutputLock lock = Take();
+                if (lock.outcome() != Outcome::cannot_write) return "not stopped as a table that cannot be written";
+                if (lock.busy_file() != c.table) return "another table named";
+                code = rtl::OpenErrorCode(lock.error(), name);
+            }
+            if (Entries() != before) return "a file made for the hold was left";
+            // What the writer meets on its own.
+            rtl::TextFile writer;
+            writer.Assign(name);
+            try {
+                writer.Rewrite();
+                return "the writer wrote the table";
+            } catch (const rtl::EInOutError& e) {
+                if (e.code() != code) return "error " + std::to_string(code) + ", the writer's " + std::to_string(e.code());
+            }
+            if (code != c.code) return "error " + std::to_string(code);
+            return "";
+        };
+        EXPECT_EQ(c.as_ordinary_user ? tolvik::testing::AsOrdinaryUser(take) : take(), "");
+        fs::permissions(folder, fs::perms(0755));
+    }
+}
+
+// Another holder that makes or removes a table between this holder's look
+// and its open is met by looking again: the hold is taken when the other
+// stops in time, and where it never stops this holder gives way to it as
+// to a holder of the table. It never goes on without its locks.
+TEST_F(OutputLockTest, ALostRaceIsLookedForAgainAndNeverLeavesTheTablesUnheld) {
+    struct Case {
+        const char* what;
+        bool there;      // the daily table there at the start
+        int races;       // the looks at which the other holder acts; -1: every one
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"made once meanwhile", false, 1, Outcome::held},
+        {"removed once meanwhile", true, 1, Outcome::held},
+        {"made and removed three times", false, 3, Outcome::held},
+        {"removed and made nine times", true, 9, Outcome::held},
+        {"made and removed at every look", false, -1, Outcome::busy},
+        {"removed and made at every look", true, -1, Outcome::busy},
+    };
+    for (const auto& rules : {rtl::OutputLock::LockCall(nullptr), rtl::OutputLock::LockCall(NetworkLockRules)}) {
+        const LockRules in_force(rules);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (rules ? ", network disk" : ", local disk"));
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            if (c.there) Make(daily);
+            int acted = 0;
+            const tolvik::testing::BetweenLookAndOpen other([&](const std::string& name) {
+                if (name != daily || (c.races >= 0 && acted >= c.races)) return;
+                ++acted;
+                if (fs::exists(daily))
+                    fs::remove(daily);
+                else
+                    Make(daily);
+            });
+            const rtl::OutputLock lock = Take();
+            EXPECT_EQ(lock.outcome(), c.outcome);
+            if (c.outcome == Outcome::held) {
+                EXPECT_EQ(acted, c.races);
+                EXPECT_FALSE(ForeignLock(daily, LOCK_EX).taken()) << "the table at the name is held";
+                EXPECT_FALSE(ForeignLock(yearly, LOCK_EX).taken()) << "the table at the name is held";
+            } else {
+                EXPECT_EQ(lock.busy_file(), 0u);
+                EXPECT_FALSE(fs::exists(yearly)) << "nothing of this holder is left";
+                EXPECT_TRUE(AllFree());
+            }
+        }
+    }
+}
+
+// The guards of a holder against another that acts at the moment this one
+// locks: a name that no longer leads to the file locked is taken afresh, a
+// file this holder made that another holds is left to it, and a file this
+// holder made is removed only while its name still leads to it. In every
+// case the other holder alone holds the daily table, and keeps it.
+TEST_F(OutputLockTest, AnotherHolderActingWhileThisOneLocksKeepsTheTable) {
+    struct Case {
+        const char* what;
+        bool there;   // the daily table there at the start (else this holder makes it)
+        bool replace; // the other removes the table and makes and holds a new one; else holds this one's
+    };
+    const Case cases[] = {
+        {"the table there replaced by another holder's", true, true},
+        {"the table made here replaced by another holder's", false, true},
+        {"the table made here taken by another holder", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        if (c.there) Make(daily);
+        std::optional<rtl::OutputLock> other;
+        bool acting = false;
+        const LockRules in_force([&](int fd, int operation) {
+            if (!other && !acting) {
+                acting = true;
+                if (c.replace) fs::remove(daily);
+                other.emplace(std::vector<std::string>{daily});
+                if (c.replace) tolvik::testing::write_file(daily, "the other holder's rows\r\n");
+            }
+            return ::flock(fd, operation);
+        });
+        {
+            const rtl::OutputLock lock = Take();
+            ASSERT_TRUE(other.has_value());
+            EXPECT_EQ(other->outcome(), Outcome::held);
+            EXPECT_EQ(lock.outcome(), Outcome::busy);
+            EXPECT_EQ(lock.busy_file(), 0u);
+        }
+        EXPECT_TRUE(fs::is_regular_file(daily)) << "the other holder's table was removed";
+        EXPECT_FALSE(ForeignLock(daily, LOCK_EX).taken()) << "the table at the name is not the other holder's";
+        if (c.replace) {
+            EXPECT_EQ(read_file(daily), "the other holder's rows\r\n");
+        }
+        EXPECT_FALSE(fs::exists(yearly));
+    }
 }
 
 TEST_F(OutputLockTest, ANameWithANulByteIsRefused) {
