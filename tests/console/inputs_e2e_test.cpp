@@ -68,11 +68,13 @@ void SetLine(const fs::path& file, int n, const std::string& line) {
     WriteFile(file, text);
 }
 
-// Every regular file under the folder (links followed), by relative name.
+// Every regular file under the folder (links followed; a link that leads
+// nowhere is none), by relative name.
 std::map<std::string, std::string> Files(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        if (e.is_regular_file()) files[e.path().lexically_relative(folder).generic_string()] = read_file(e.path());
+        std::error_code nowhere;
+        if (e.is_regular_file(nowhere)) files[e.path().lexically_relative(folder).generic_string()] = read_file(e.path());
     }
     return files;
 }
@@ -173,6 +175,16 @@ TEST_F(ExampleInputs, UnsafeInputsEndTheRunWithOneReportAndLeaveEveryInputAlone)
          "Exception:\nThe daily table \"" + kDaily +
              "\" is the same file as the climate file \"climate/spruce1996.cli\" of this run: the run stops "
              "without writing over it"},
+        // A table that cannot be made stops the run before the daily table
+        // is begun, with the error that writing it gives.
+        {"the yearly table a link into a folder that is not there",
+         [&] { fs::create_symlink("missing/spruce.dat", in_result(kYearly)); }, "EInOutError:\nFile not found"},
+        {"the daily table a link into a folder that is not there",
+         [&] { fs::create_symlink("missing/spruce.dat", in_result(kDaily)); }, "EInOutError:\nFile not found"},
+        {"the yearly table a link to itself",
+         [&] { fs::create_symlink("spruce 1991 - 1996.dat", in_result(kYearly)); }, "EInOutError:\nInvalid filename"},
+        {"the yearly table a link to a folder not there, named with a slash",
+         [&] { fs::create_symlink("missing/", in_result(kYearly)); }, "EInOutError:\nAccess denied"},
         {"a NUL byte in the first climate file's name",
          [&] {
              fs::copy_file(at("climate/spruce1991.cli"), in_result(kResult + "/spruce1991.cli"));
@@ -245,7 +257,8 @@ TEST_F(ExampleInputs, UnsafeInputsEndTheRunWithOneReportAndLeaveEveryInputAlone)
                 EXPECT_EQ(daily.find("\r\n1994 "), std::string::npos);
                 continue;
             }
-            EXPECT_TRUE(!fs::exists(at(table)) || read_file(at(table)).empty()) << table;
+            std::error_code nowhere;
+            EXPECT_TRUE(!fs::exists(at(table), nowhere) || read_file(at(table)).empty()) << table;
         }
     }
 }

@@ -792,8 +792,15 @@ TEST_F(RunTest, TableOverAnInputStopsTheRunBeforeEitherTableIsTouched) {
         {"chronology missing as well", daily_table, par, tmp.str() + "none.crn", "EInOutError", {"File not found"},
          false},
     };
+    // The check comes before the hold: no table is opened or made for it.
+    int locks = 0;
+    const LockRules counted([&](int fd, int operation) {
+        ++locks;
+        return ::flock(fd, operation);
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        locks = 0;
         fs::remove_all(result_folder());
         fs::create_directories(result_folder());
         fs::create_symlink(c.input, c.table);
@@ -825,6 +832,79 @@ TEST_F(RunTest, TableOverAnInputStopsTheRunBeforeEitherTableIsTouched) {
         EXPECT_EQ(s.P1_TB, c.chronology_read ? params.P[1] : 0);
         EXPECT_TRUE(display.calls.empty());
         EXPECT_EQ(s.completed_runs, 0);
+        EXPECT_EQ(locks, 0) << "the hold was reached";
+    }
+}
+
+// A table whose name is made a link to an input while the run takes its
+// hold, after the check before it, is caught by the check after it: the
+// run stops with the same report, and the input is left as it was.
+TEST_F(RunTest, ATableRelinkedToAnInputDuringTheHoldIsCaughtBeforeItIsWritten) {
+    write_climate(clim, "birch", 1990, 1992);
+    write_parameters();
+    const fs::path yearly_table = result_folder() / "birch 1990 - 1992.dat";
+    const std::string chronology = read_file(crn);
+    int locks = 0;
+    const LockRules relinking([&](int fd, int operation) {
+        if (++locks == 2) { // the yearly table, just made for the hold
+            fs::remove(yearly_table);
+            fs::create_symlink(crn, yearly_table);
+        }
+        return ::flock(fd, operation);
+    });
+    try {
+        GROWTH(s, display, par, clim + "birch1990.cli", crn, "55", "1992");
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::Error& e) {
+        EXPECT_EQ(e.message(), "The yearly table \"" + yearly_table.string() + "\" is the same file as the chronology file \"" +
+                                   crn + "\" of this run: the run stops without writing over it");
+    }
+    EXPECT_EQ(read_file(crn), chronology);
+    EXPECT_EQ(result_files(), std::vector<std::string>{"birch 1990 - 1992.dat"}) << "only the link is left";
+    EXPECT_TRUE(fs::is_symlink(yearly_table));
+    EXPECT_EQ(s.completed_runs, 0);
+}
+
+// Another run that makes and removes the daily table between this run's
+// look at it and its opening, as runs that fail right after taking their
+// hold do in a loop: a run that gets its hold in time writes the tables it
+// writes alone; one that never does stops as for a table another run
+// writes, and writes nothing.
+TEST_F(RunTest, ARunThatKeepsLosingTheRaceForItsTableStopsAndNeverWritesUnheld) {
+    write_climate(clim, "birch", 1990, 1992);
+    ASSERT_TRUE(run(1990, 1992));
+    const std::string alone_daily = daily(1990, 1992), alone_yearly = yearly(1990, 1992);
+    const fs::path daily_table = result_folder() / "birch rate 1990 - 1992.dat";
+    const std::string held = "Another run is writing the daily table \"" + daily_table.string() +
+                             "\" now: this run stops without writing to it";
+    for (const int races : {4, -1}) {
+        SCOPED_TRACE(races < 0 ? "at every look" : "at the first looks");
+        fs::remove_all(result_folder());
+        int acted = 0;
+        const BetweenLookAndOpen other([&](const std::string& name) {
+            if (name != daily_table.string() || (races >= 0 && acted >= races)) return;
+            ++acted;
+            if (fs::exists(daily_table))
+                fs::remove(daily_table);
+            else
+                write_file(daily_table, "");
+        });
+        s = ModelState();
+        std::string said;
+        try {
+            GROWTH(s, display, par, clim + "birch1990.cli", crn, "55.5", "1992");
+        } catch (const rtl::Error& e) {
+            said = e.message();
+        }
+        if (races >= 0) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(daily(1990, 1992), alone_daily);
+            EXPECT_EQ(yearly(1990, 1992), alone_yearly);
+        } else {
+            EXPECT_EQ(said, held);
+            EXPECT_EQ(s.NUM, 0) << "no year was computed";
+            EXPECT_FALSE(fs::exists(result_folder() / "birch 1990 - 1992.dat"));
+        }
     }
 }
 
