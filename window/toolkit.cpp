@@ -1,13 +1,16 @@
 #include "window/toolkit.h"
 
+#include <QAbstractScrollArea>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QVariant>
+#include <QWheelEvent>
 
 #include <new>
 #include <stdexcept>
@@ -96,6 +99,20 @@ TForm::TForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dial
 void Place(QWidget* w, int left, int top, int width, int height) { w->setGeometry(left, top, width, height); }
 
 // --- Track bar -------------------------------------------------------------
+
+namespace {
+
+// True where the widget lies on the page of a scroll area that scrolls
+// now: the nearest one around it shows a scroll bar.
+bool OnScrollingPage(const QWidget& widget) {
+    for (const QWidget* w = widget.parentWidget(); w; w = w->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w))
+            return area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible();
+    }
+    return false;
+}
+
+} // namespace
 
 TTrackBar::TTrackBar(TForm* form, QWidget* parent, int min, int max, int position)
     : QSlider(Qt::Horizontal, parent), form_(form) {
@@ -192,6 +209,16 @@ void TTrackBar::SettleKeyRelease() {
 void TTrackBar::mousePressEvent(QMouseEvent* event) {
     SettleKeyRelease();
     QSlider::mousePressEvent(event);
+}
+
+void TTrackBar::wheelEvent(QWheelEvent* event) {
+    // On a page that scrolls, a turn of the wheel that passes over a bar is
+    // meant for the page: it goes on to the page, the bar keeps its place.
+    if (OnScrollingPage(*this)) {
+        event->ignore();
+        return;
+    }
+    QSlider::wheelEvent(event);
 }
 
 void TTrackBar::focusOutEvent(QFocusEvent* event) {

@@ -309,31 +309,102 @@ TEST_F(ScreenPlacement, TheKeyboardAndTheWheelReachTheLowestBars) {
         EXPECT_GT(vertical->value(), vertical->minimum());
     }
 
-    // A turn of the wheel up at a point of a widget, passed on to its parents
+    // A turn of the wheel at a point of a widget, passed on to its parents
     // until one takes it, as the desktop's wheel events are.
-    auto wheel_up = [](QWidget* w, QPoint at) {
+    auto wheel = [](QWidget* w, QPoint at, int delta) {
         for (; w; w = w->parentWidget()) {
-            QWheelEvent event(at, w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+            QWheelEvent event(at, w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(w, &event);
             if (event.isAccepted() || w->isWindow()) return;
             at = w->mapToParent(at);
         }
     };
-    // The wheel over a bar moves the bar, not the page.
+    // The wheel over a bar: where the page scrolls, it scrolls the page and
+    // the bar stays; where nothing scrolls, it moves the bar.
+    vertical->setValue(vertical->maximum());
     const int scrolled = vertical->value();
     form.TrackBar25->SetPosition(form.TrackBar25->minimum());
-    wheel_up(form.TrackBar25, QPoint(5, 5));
-    EXPECT_GT(form.TrackBar25->Position(), form.TrackBar25->minimum());
-    EXPECT_EQ(vertical->value(), scrolled);
+    wheel(form.TrackBar25, QPoint(5, 5), 120);
+    if (g_layout->main_scrolls) {
+        EXPECT_EQ(form.TrackBar25->Position(), form.TrackBar25->minimum());
+        EXPECT_LT(vertical->value(), scrolled);
+    } else {
+        EXPECT_GT(form.TrackBar25->Position(), form.TrackBar25->minimum());
+        EXPECT_EQ(vertical->value(), scrolled);
+    }
     // Over the empty page beside the bar it scrolls the page, where it scrolls.
+    vertical->setValue(vertical->maximum());
     const QPoint beside(form.TrackBar25->geometry().right() + 200, form.TrackBar25->y() + 5);
     ASSERT_EQ(form.TabSheet2->childAt(beside), nullptr);
-    wheel_up(form.TabSheet2, beside);
+    wheel(form.TabSheet2, beside, 120);
     if (g_layout->main_scrolls)
         EXPECT_LT(vertical->value(), scrolled);
     else
         EXPECT_EQ(vertical->value(), scrolled);
+}
+
+// Turning the wheel down over the column of bars, from the top of the page,
+// the pointer each time on the bar shown nearest the middle: where the page
+// scrolls, every turn scrolls it, to its end, and no bar moves; where
+// nothing scrolls, every turn moves the bar under the pointer and no other.
+TEST_F(ScreenPlacement, TheWheelOverTheColumnOfBarsScrollsThePageOrMovesTheBarUnderIt) {
+    form.CheckBox1->setChecked(true);
+    Calculate();
+    QScrollArea* area = Scroller(form);
+    ASSERT_NE(area, nullptr);
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QApplication::processEvents();
+    QScrollBar* vertical = area->verticalScrollBar();
+    vertical->setValue(vertical->minimum());
+    const QList<tk::TTrackBar*> bars = form.TabSheet2->findChildren<tk::TTrackBar*>();
+    ASSERT_EQ(bars.size(), 22);
+    const auto positions = [&] {
+        std::vector<int> all;
+        for (const tk::TTrackBar* bar : bars) all.push_back(bar->Position());
+        return all;
+    };
+    const std::vector<int> start = positions();
+    const QRect view = area->viewport()->rect();
+    const auto from_middle = [&](const tk::TTrackBar* bar) {
+        return std::abs(InViewport(*area, *bar).center().y() - view.center().y());
+    };
+    int turns = 0;
+    const int most = g_layout->main_scrolls ? 40 : 3;
+    for (; turns < most && (!g_layout->main_scrolls || vertical->value() < vertical->maximum()); ++turns) {
+        SCOPED_TRACE("turn " + std::to_string(turns));
+        qsizetype under = -1;
+        for (qsizetype i = 0; i < bars.size(); ++i) {
+            if (view.contains(InViewport(*area, *bars[i])) && (under < 0 || from_middle(bars[i]) < from_middle(bars[under])))
+                under = i;
+        }
+        ASSERT_GE(under, 0) << "no bar shown whole";
+        tk::TTrackBar* bar = bars[under];
+        ASSERT_EQ(area->viewport()->childAt(InViewport(*area, *bar).center()), bar);
+        const int scrolled = vertical->value();
+        std::vector<int> expected = positions();
+        QPoint at = bar->rect().center();
+        for (QWidget* w = bar; w; w = w->parentWidget()) {
+            QWheelEvent event(at, w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &event);
+            if (event.isAccepted() || w->isWindow()) break;
+            at = w->mapToParent(at);
+        }
+        if (g_layout->main_scrolls) {
+            EXPECT_GT(vertical->value(), scrolled);
+        } else {
+            EXPECT_EQ(vertical->value(), scrolled);
+            EXPECT_NE(bar->Position(), expected[static_cast<std::size_t>(under)]) << "the bar under the pointer";
+            expected[static_cast<std::size_t>(under)] = bar->Position();
+        }
+        EXPECT_EQ(positions(), expected);
+    }
+    if (g_layout->main_scrolls) {
+        EXPECT_EQ(vertical->value(), vertical->maximum());
+        EXPECT_EQ(positions(), start);
+    }
+    EXPECT_GT(turns, 1);
 }
 
 TEST_F(ScreenPlacement, EveryPartOfBothChartsCanBeScrolledIntoView) {
