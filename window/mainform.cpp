@@ -291,7 +291,7 @@ void TMainform::SetStatus(const QString& text) { Label4->SetCaption(text); }
 
 // --- Handlers of the page "Open Data" -----------------------------------------
 
-void TMainform::Browse(FileDialogSpec& dialog, tk::TEdit* field) {
+void TMainform::Browse(FileDialogSettings& dialog, tk::TEdit* field) {
     const QString chosen = dialogs().OpenFile(this, dialog.title, dialog.filter, dialog.default_ext, dialog.file_name);
     if (chosen.isEmpty()) return; // cancelled: the field stays as it is
     dialog.file_name = chosen;

@@ -14,7 +14,7 @@
 namespace tolvik {
 
 // An open or save dialog of the window: its settings.
-struct FileDialogSpec {
+struct FileDialogSettings {
     QString title;
     QString filter;      // "description|pattern"
     QString default_ext; // ".par" or empty
@@ -70,7 +70,7 @@ public:
                *Label26 = nullptr, *Label27 = nullptr, *Label28 = nullptr;
     tk::TPanel *Panel1 = nullptr, *Panel2 = nullptr;
 
-    FileDialogSpec OpenDialog1, OpenDialog2, OpenDialog5, SaveDialog1;
+    FileDialogSettings OpenDialog1, OpenDialog2, OpenDialog5, SaveDialog1;
 
 signals:
     // The window was closed (CLOSE or its close box): the program ends.
@@ -82,7 +82,7 @@ protected:
 private:
     void BuildOpenDataPage();
     void BuildParametrizationPage();
-    void Browse(FileDialogSpec& dialog, tk::TEdit* field);
+    void Browse(FileDialogSettings& dialog, tk::TEdit* field);
     // The page control's size at which every control of both pages shows.
     QSize ContentExtent() const;
 
