@@ -51,6 +51,10 @@ private:
     bool taken_ = false;
 };
 
+// The lock rules of the disks the holds are tried on.
+const std::pair<std::string, rtl::OutputLock::LockCall> kDisks[] = {{"local disk", nullptr},
+                                                                     {"network disk", NetworkLockRules}};
+
 // A result folder with a daily and a yearly table in a fresh temporary folder.
 struct OutputLockTest : ::testing::Test {
     tolvik::testing::TempFolder temp;
@@ -58,6 +62,11 @@ struct OutputLockTest : ::testing::Test {
     std::string daily = folder + "rate.dat", yearly = folder + "year.dat";
 
     void SetUp() override { fs::create_directory(folder); }
+    // An empty result folder again.
+    void Fresh() {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+    }
     void Make(const std::string& table) { tolvik::testing::write_file(table, "rows\r\n"); }
     rtl::OutputLock Take() const { return rtl::OutputLock({daily, yearly}); }
     // True when another holder could lock each table that is there.
@@ -103,12 +112,11 @@ TEST_F(OutputLockTest, AnotherHolderStopsOnlyWhereItsFilesMeetThese) {
         {"nothing there, another run's table in the folder held", none, {"another"}, Outcome::held},
         {"both there, another run's table in the folder held", both, {"another"}, Outcome::held},
     };
-    for (const auto& rules : {rtl::OutputLock::LockCall(nullptr), rtl::OutputLock::LockCall(NetworkLockRules)}) {
+    for (const auto& [disk, rules] : kDisks) {
         const LockRules in_force(rules);
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (rules ? ", network disk" : ", local disk"));
-            fs::remove_all(folder);
-            fs::create_directory(folder);
+            SCOPED_TRACE(std::string(c.what) + ", " + disk);
+            Fresh();
             if (c.tables & daily_only) Make(daily);
             if (c.tables & yearly_only) Make(yearly);
             const auto before = Entries();
@@ -146,13 +154,12 @@ TEST_F(OutputLockTest, AnotherHolderStopsOnlyWhereItsFilesMeetThese) {
 // object. Under the rules of a network disk the old way of holding (the
 // folder locked, the files opened for reading) held nothing at all.
 TEST_F(OutputLockTest, TheFirstHolderStopsTheSecondWhateverEachFound) {
-    for (const auto& rules : {rtl::OutputLock::LockCall(nullptr), rtl::OutputLock::LockCall(NetworkLockRules)}) {
+    for (const auto& [disk, rules] : kDisks) {
         const LockRules in_force(rules);
         for (const bool made : {false, true}) {
             SCOPED_TRACE(std::string(made ? "tables there" : "tables missing") +
-                         (rules ? ", network disk" : ", local disk"));
-            fs::remove_all(folder);
-            fs::create_directory(folder);
+                         ", " + disk);
+            Fresh();
             if (made) {
                 Make(daily);
                 Make(yearly);
@@ -210,9 +217,8 @@ TEST_F(OutputLockTest, TwoNamesOfOneFileAreTold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder);
         fs::remove(temp.str() + "both.dat");
-        fs::create_directory(folder);
+        Fresh();
         c.prepare();
         const auto before = Entries();
         {
@@ -246,8 +252,7 @@ TEST_F(OutputLockTest, WhereNothingCanBeLockedTheWriterGoesOnUnlocked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder);
-        fs::create_directory(folder);
+        Fresh();
         c.prepare();
         const auto before = Entries();
         const LockRules in_force(c.rules);
@@ -306,9 +311,8 @@ TEST_F(OutputLockTest, ATableThatCannotBeWrittenStopsTheHold) {
     fs::permissions(temp.path(), fs::perms(0755));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder);
         fs::remove(file);
-        fs::create_directory(folder);
+        Fresh();
         c.prepare();
         const auto before = Entries();
         const std::string name = c.table == 0 ? daily : yearly;
@@ -357,12 +361,11 @@ TEST_F(OutputLockTest, ALostRaceIsLookedForAgainAndNeverLeavesTheTablesUnheld) {
         {"made and removed at every look", false, -1, Outcome::busy},
         {"removed and made at every look", true, -1, Outcome::busy},
     };
-    for (const auto& rules : {rtl::OutputLock::LockCall(nullptr), rtl::OutputLock::LockCall(NetworkLockRules)}) {
+    for (const auto& [disk, rules] : kDisks) {
         const LockRules in_force(rules);
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (rules ? ", network disk" : ", local disk"));
-            fs::remove_all(folder);
-            fs::create_directory(folder);
+            SCOPED_TRACE(std::string(c.what) + ", " + disk);
+            Fresh();
             if (c.there) Make(daily);
             int acted = 0;
             const tolvik::testing::BetweenLookAndOpen other([&](const std::string& name) {
@@ -406,8 +409,7 @@ TEST_F(OutputLockTest, AnotherHolderActingWhileThisOneLocksKeepsTheTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder);
-        fs::create_directory(folder);
+        Fresh();
         if (c.there) Make(daily);
         std::optional<rtl::OutputLock> other;
         bool acting = false;
