@@ -101,6 +101,15 @@ std::string folder_part(const std::string& name) {
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
+// True when the folder that holds the last part of a name (any "/" after
+// that part left out) is there.
+bool folder_is_there(std::string name) {
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    const std::string folder = folder_part(name);
+    struct stat st {};
+    return ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The link's text, or false (errno set) when it cannot be read.
 bool read_link(const std::string& name, std::string& target) {
     std::string buffer(256, '\0');
@@ -139,15 +148,14 @@ bool IdentifyOpenFile(int fd, FileIdentity& id) {
 FilePlace LocateFile(const std::string& name) {
     require_valid(name);
     FilePlace place;
-    std::string path = name;
-    const auto nowhere = [&place, &path](int error) {
-        place.path = path;
+    const auto nowhere = [&place](int error) {
         place.error = error;
         return place;
     };
     if (name.empty()) return nowhere(ENOENT);
     // As many links as the system follows in one name before it gives up.
     constexpr int kMaxLinks = 40;
+    std::string path = name;
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat st {};
         const std::string folder = folder_part(path);
@@ -165,6 +173,9 @@ FilePlace LocateFile(const std::string& name) {
             path = target.front() == '/' ? target : folder + target;
             continue;
         }
+        // A name ending in "/" whose last part is a file: as for a name that
+        // ends in a folder (below), writing makes no file of it.
+        if (errno == ENOTDIR && path.back() == '/' && folder_is_there(path)) return nowhere(EISDIR);
         if (errno != ENOENT) return nowhere(errno);
         // Nothing there: writing would create the last entry of the name
         // in its folder, if that folder is there.

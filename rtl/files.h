@@ -64,10 +64,10 @@ struct FilePlace {
     };
     Kind kind = Kind::nowhere;
     FileIdentity file;
-    std::string path;  // existing, to_make: the name with its links followed;
-                       // nowhere: as far as they were followed
+    std::string path;  // existing, to_make: the name with its links followed
     std::string entry; // existing, to_make: the last part of `path`, its name in its folder
-    int error = 0;     // nowhere: the errno of what stopped the way
+    int error = 0;     // nowhere: the errno of what stopped the way, as opening
+                       // the name for writing (creating it) gives it
 };
 // Raises EInOutError(3) for a name holding a NUL byte.
 FilePlace LocateFile(const std::string& name);

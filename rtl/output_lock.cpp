@@ -69,20 +69,6 @@ int OpenFile(const std::string& name, int flags) {
     return fd;
 }
 
-// The errno that opening a name that leads nowhere for writing, creating it
-// where missing, gives: what stopped the way, except that the system makes
-// no file of a last part ending in "/" once the folders before it are
-// there (EISDIR), where the way itself ends at a file (ENOTDIR).
-int NowhereError(const FilePlace& place) {
-    if (place.error != ENOTDIR || place.path.empty() || place.path.back() != '/') return place.error;
-    std::string file = place.path;
-    while (file.size() > 1 && file.back() == '/') file.pop_back();
-    const std::size_t slash = file.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR;
-}
-
 // What opening a file for the hold came to.
 struct Opened {
     enum class Kind {
@@ -111,7 +97,7 @@ Opened OpenOrMake(const std::string& name, std::string& made_path) {
     made_path.clear();
     for (int look = 0; look < kLooks; ++look) {
         const FilePlace place = LocateFile(name);
-        if (place.kind == FilePlace::Kind::nowhere) return Opened::Of(Opened::Kind::cannot, NowhereError(place));
+        if (place.kind == FilePlace::Kind::nowhere) return Opened::Of(Opened::Kind::cannot, place.error);
         if (place.kind == FilePlace::Kind::existing && !place.file.regular) return Opened::Of(Opened::Kind::not_regular);
         if (g_look_call) g_look_call(name);
         const bool make = place.kind == FilePlace::Kind::to_make;
