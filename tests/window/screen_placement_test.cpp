@@ -152,6 +152,18 @@ protected:
         return QRect(w.mapTo(area.viewport(), QPoint(0, 0)), w.size());
     }
 
+    // A turn of the wheel at a point of a widget, passed on to its parents
+    // until one takes it, as the desktop's wheel events are.
+    static void Wheel(QWidget* w, QPoint at, int delta) {
+        for (; w; w = w->parentWidget()) {
+            QWheelEvent event(at, w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &event);
+            if (event.isAccepted() || w->isWindow()) return;
+            at = w->mapToParent(at);
+        }
+    }
+
     // The main window as the user makes it on a screen that holds it whole:
     // as high as the available area below it.
     void EnlargeToTheBottom() {
@@ -309,23 +321,12 @@ TEST_F(ScreenPlacement, TheKeyboardAndTheWheelReachTheLowestBars) {
         EXPECT_GT(vertical->value(), vertical->minimum());
     }
 
-    // A turn of the wheel at a point of a widget, passed on to its parents
-    // until one takes it, as the desktop's wheel events are.
-    auto wheel = [](QWidget* w, QPoint at, int delta) {
-        for (; w; w = w->parentWidget()) {
-            QWheelEvent event(at, w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(w, &event);
-            if (event.isAccepted() || w->isWindow()) return;
-            at = w->mapToParent(at);
-        }
-    };
     // The wheel over a bar: where the page scrolls, it scrolls the page and
     // the bar stays; where nothing scrolls, it moves the bar.
     vertical->setValue(vertical->maximum());
     const int scrolled = vertical->value();
     form.TrackBar25->SetPosition(form.TrackBar25->minimum());
-    wheel(form.TrackBar25, QPoint(5, 5), 120);
+    Wheel(form.TrackBar25, QPoint(5, 5), 120);
     if (g_layout->main_scrolls) {
         EXPECT_EQ(form.TrackBar25->Position(), form.TrackBar25->minimum());
         EXPECT_LT(vertical->value(), scrolled);
@@ -337,7 +338,7 @@ TEST_F(ScreenPlacement, TheKeyboardAndTheWheelReachTheLowestBars) {
     vertical->setValue(vertical->maximum());
     const QPoint beside(form.TrackBar25->geometry().right() + 200, form.TrackBar25->y() + 5);
     ASSERT_EQ(form.TabSheet2->childAt(beside), nullptr);
-    wheel(form.TabSheet2, beside, 120);
+    Wheel(form.TabSheet2, beside, 120);
     if (g_layout->main_scrolls)
         EXPECT_LT(vertical->value(), scrolled);
     else
@@ -383,14 +384,7 @@ TEST_F(ScreenPlacement, TheWheelOverTheColumnOfBarsScrollsThePageOrMovesTheBarUn
         ASSERT_EQ(area->viewport()->childAt(InViewport(*area, *bar).center()), bar);
         const int scrolled = vertical->value();
         std::vector<int> expected = positions();
-        QPoint at = bar->rect().center();
-        for (QWidget* w = bar; w; w = w->parentWidget()) {
-            QWheelEvent event(at, w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(w, &event);
-            if (event.isAccepted() || w->isWindow()) break;
-            at = w->mapToParent(at);
-        }
+        Wheel(bar, bar->rect().center(), -120);
         if (g_layout->main_scrolls) {
             EXPECT_GT(vertical->value(), scrolled);
         } else {
