@@ -1,5 +1,6 @@
 #include "model/growth.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,7 @@ void ReadChronology(ModelState& s, const RunInputs& in, const RunNames& run) {
 }
 
 // The run's two tables, in the order they are held.
+enum TablePlace : std::size_t { kDailyTable = 0, kYearlyTable = 1 };
 std::vector<NamedFile> Tables(const RunNames& run) {
     return {{"daily table", run.daily_table}, {"yearly table", run.yearly_table}};
 }
@@ -178,9 +180,11 @@ void CheckNoTableIsAnInput(const RunInputs& in, const RunNames& run) {
 // missing table is made, empty, for the hold. A run that finds one of them
 // held stops before it writes anything. Runs of other tables, in the same
 // result folder or not, never meet. A table that cannot be opened or made
-// for writing stops the run with the error that writing it gives, before
-// anything is written. Where the tables cannot be held (no locks on the
-// file system, a table that is no regular file) the run goes on unlocked.
+// for writing (a folder among them) stops the run with the error that
+// writing it gives, before anything is written. While held, the tables are
+// written through the hold's own descriptors, never by their names. Where
+// the tables cannot be held (no locks on the file system, a table that is a
+// FIFO, device or socket) the run goes on unlocked and writes them by name.
 rtl::OutputLock HoldTables(const RunNames& run) {
     using Outcome = rtl::OutputLock::Outcome;
     const std::vector<NamedFile> tables = Tables(run);
@@ -188,14 +192,14 @@ rtl::OutputLock HoldTables(const RunNames& run) {
     for (const NamedFile& table : tables) names.push_back(table.name);
     rtl::OutputLock held(names);
     if (held.outcome() == Outcome::busy) {
-        const NamedFile& table = tables[held.busy_file()];
+        const NamedFile& table = tables[held.stopping_file()];
         throw rtl::Exception("Another run is writing the " + table.what + " " + quoted(table.name) +
                              " now: this run stops without writing to it");
     }
     if (held.outcome() == Outcome::same_file)
-        throw TableIsAnotherFile(tables[held.same_as()], tables[held.busy_file()]);
+        throw TableIsAnotherFile(tables[held.same_as()], tables[held.stopping_file()]);
     if (held.outcome() == Outcome::cannot_write) {
-        const std::string& name = tables[held.busy_file()].name;
+        const std::string& name = tables[held.stopping_file()].name;
         throw rtl::EInOutError(rtl::OpenErrorCode(held.error(), name));
     }
     return held;
@@ -205,9 +209,22 @@ rtl::OutputLock HoldTables(const RunNames& run) {
 // yearly table of an earlier run must not stand beside it as if it belonged
 // to it. (Something other than a file in its place holds no earlier run's
 // table; it is reported when the table is written.)
-void EmptyEarlierYearlyTable(const std::string& yearly_table) {
+void EmptyEarlierYearlyTable(const RunNames& run, const rtl::OutputLock& held) {
+    if (const int fd = held.descriptor(kYearlyTable); fd >= 0) return WriteTextFile(run.yearly_table, "", fd);
     rtl::FileIdentity yearly_id;
-    if (rtl::IdentifyFile(yearly_table, yearly_id) && yearly_id.regular) WriteTextFile(yearly_table, "");
+    if (rtl::IdentifyFile(run.yearly_table, yearly_id) && yearly_id.regular) WriteTextFile(run.yearly_table, "");
+}
+
+// A table whose name no longer leads to the file the run wrote was removed,
+// renamed or replaced while the run wrote it: the file of that name is not
+// this run's table, and the run must not end as if it were.
+void CheckTablesKeptTheirNames(const RunNames& run, const rtl::OutputLock& held) {
+    const std::optional<std::size_t> moved = held.FirstMoved();
+    if (!moved) return;
+    const NamedFile table = Tables(run)[*moved];
+    throw rtl::Exception("The " + table.what + " " + quoted(table.name) +
+                         " was removed or replaced while this run wrote it: the file of that name does not hold "
+                         "this run's " + table.what);
 }
 
 // What the year loop keeps from one year to the next.
@@ -221,11 +238,12 @@ struct YearLoop {
 
 // Before the first year: the daily table is yet to be made and no
 // precipitation is carried in.
-YearLoop StartYearLoop(const RunNames& run, const PARAMETER_SET& set) {
+YearLoop StartYearLoop(const RunNames& run, const rtl::OutputLock& held, const PARAMETER_SET& set) {
     YearLoop loop;
     loop.day.K = set.K;
     loop.day.PC = set.PC;
     loop.day.RESULT_FILE = run.daily_table;
+    loop.day.RESULT_FD = held.descriptor(kDailyTable);
     loop.day.GRRT_CHECK = 0;
     loop.day.TOTAL_PRECIN = 0;
     return loop;
@@ -293,9 +311,9 @@ void RecordYear(const GRRT50_OUTPUT& out, int n, YearRecords& records) {
 // The year loop over the years BEGYEAR to ENDYEAR, in order: each year
 // whose climate is there is computed in the next place, each other one is
 // skipped. The parameters carried from year to year change in set.P.
-void ComputeYears(ModelState& s, const RunConfig& config, double LAT, const RunNames& run, PARAMETER_SET& set,
-                  YearRecords& records) {
-    YearLoop loop = StartYearLoop(run, set);
+void ComputeYears(ModelState& s, const RunConfig& config, double LAT, const RunNames& run,
+                  const rtl::OutputLock& held, PARAMETER_SET& set, YearRecords& records) {
+    YearLoop loop = StartYearLoop(run, held, set);
     for (int32_t Y = run.BEGYEAR; Y <= run.ENDYEAR; ++Y) {
         const std::string& climate_file = run.climate_files[static_cast<std::size_t>(Y - run.BEGYEAR)];
         if (!ClimateYear(s, config, climate_file, set.P, loop.day)) {
@@ -370,7 +388,7 @@ void KeepStatistics(ModelState& s, const RunStatistics& stats) {
 
 // The yearly table: the statistics, then one row per year computed.
 void WriteYearlyTable(const ModelState& s, const StatLineLabels& labels, const RunNames& run,
-                      const RunStatistics& stats, const YearRecords& records) {
+                      const rtl::OutputLock& held, const RunStatistics& stats, const YearRecords& records) {
     YearlyTable table;
     table.BEGYEAR = run.BEGYEAR;
     table.ENDYEAR = run.ENDYEAR;
@@ -384,7 +402,7 @@ void WriteYearlyTable(const ModelState& s, const StatLineLabels& labels, const R
     table.NMOD = &s.GR_NORM;
     table.NCRN = &s.INI_NORM;
     table.records = &records;
-    WriteTextFile(run.yearly_table, YearlyTableText(table, labels));
+    WriteTextFile(run.yearly_table, YearlyTableText(table, labels), held.descriptor(kYearlyTable));
 }
 
 } // namespace
@@ -404,15 +422,15 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
     // system does not tell from another (a folder that ignores case) or
     // that changed meanwhile is caught now, and the tables made go.
     CheckNoTableIsAnInput(in, run);
-    EmptyEarlierYearlyTable(run.yearly_table);
+    EmptyEarlierYearlyTable(run, tables_held);
 
     YearRecords records;
-    ComputeYears(s, config, in.LAT, run, set, records);
+    ComputeYears(s, config, in.LAT, run, tables_held, set, records);
     CheckSomeYearComputed(s, run);
 
     // The yearly table is made (empty) before its numbers are computed; it
     // is written once all of them are known.
-    WriteTextFile(run.yearly_table, "");
+    WriteTextFile(run.yearly_table, "", tables_held.descriptor(kYearlyTable));
 
     // Every number of the charts, labels and yearly table, computed before
     // anything is shown or written.
@@ -425,7 +443,8 @@ void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const R
         DisplaySteps(s, display, stats);
     else
         KeepStatistics(s, stats);
-    WriteYearlyTable(s, config.stat_labels, run, stats, records);
+    WriteYearlyTable(s, config.stat_labels, run, tables_held, stats, records);
+    CheckTablesKeptTheirNames(run, tables_held);
     if (config.store_previous_values) STORE_PREVIOUS_VALUES(s, set);
     s.completed_runs = s.completed_runs + 1;
 }

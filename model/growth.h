@@ -53,13 +53,16 @@ std::string RESULT_FOLDER(const std::string& FILENAME_1);
 // or an input is still to be made), the hold on both tables against other
 // runs (a missing table is made, empty, for it; kept until the driver
 // returns or raises, and a table made for it that is still empty then is
-// removed; tables held by another run stop it), the check once more, the
-// emptying of an earlier run's
-// yearly table, the year loop with the daily table, the averaged daily
-// rates, the index, z-scores and statistics, the display steps, the yearly
-// table and the previous values; then s.completed_runs grows by one. The
-// result folder must exist. Raises rtl::Error (rtl::Exception for the run's
-// own checks) on any failure; what the steps before it stored stays.
+// removed; tables held by another run stop it, and so does a table that
+// cannot be written, a folder among them), the check once more, the
+// emptying of an earlier run's yearly table, the year loop with the daily
+// table, the averaged daily rates, the index, z-scores and statistics, the
+// display steps, the yearly table, the check that both tables' names still
+// lead to the files the run wrote, and the previous values; then
+// s.completed_runs grows by one. Held tables are written through the hold's
+// descriptors, never by their names. The result folder must exist. Raises
+// rtl::Error (rtl::Exception for the run's own checks) on any failure; what
+// the steps before it stored stays.
 void RUN_YEARS(ModelState& s, Display& display, const RunConfig& config, const RunInputs& in,
                PARAMETER_SET& set);
 

@@ -393,10 +393,10 @@ std::string DailyTableRows(const GRRT50_YEAR& year, int32_t YEAR, int32_t NU, do
     return rows;
 }
 
-void OpenDailyTable(rtl::TextFile& table, const std::string& RESULT_FILE, int32_t GRRT_CHECK) {
-    table.Assign(RESULT_FILE);
+void OpenDailyTable(rtl::TextFile& table, const GRRT50_INPUT& in) {
+    table.AssignHeld(in.RESULT_FILE, in.RESULT_FD);
     table.set_checked(true);
-    if (GRRT_CHECK == 0) {
+    if (in.GRRT_CHECK == 0) {
         table.Rewrite();
         table.Write(DAILY_TABLE_HEADER);
         table.WriteLn();
@@ -441,7 +441,7 @@ void GRRT50(ModelState& s, const GRRT50_INPUT& in, ARRAY366& GR, GRRT50_OUTPUT& 
     s.END_GR2 = 0;
 
     rtl::TextFile table;
-    OpenDailyTable(table, in.RESULT_FILE, in.GRRT_CHECK);
+    OpenDailyTable(table, in);
     table.Write(DailyTableRows(year, in.YEAR, in.NU, in.P[22]));
 
     GR = GR_NEW;

@@ -29,6 +29,8 @@ struct GRRT50_INPUT {
     REAL20 PC;                    // PC[1]: critical growth rate
     ARRAY366 DL;                  // relative insolation from DAYLENGTH
     std::string RESULT_FILE;      // path of the daily table
+    int RESULT_FD = -1;           // the daily table as the run holds it open, written
+                                  // through whatever its name leads to; -1: by its name
     int32_t YEAR = 0;             // calendar year, printed in every row
     int32_t GRRT_CHECK = 0;       // 0: create the daily table; otherwise append
     double TOTAL_PRECIN = 0;      // precipitation carried from the previous year
@@ -104,10 +106,11 @@ extern const char* const DAILY_TABLE_HEADER;
 // every row's Tbeg column.
 std::string DailyTableRows(const GRRT50_YEAR& year, int32_t YEAR, int32_t NU, double Tbeg);
 
-// Opens the daily table for a year's rows, every operation checked (a
-// failure raises rtl::EInOutError): created afresh with its header line for
-// the first year of a run (GRRT_CHECK 0), else opened for appending.
-void OpenDailyTable(rtl::TextFile& table, const std::string& RESULT_FILE, int32_t GRRT_CHECK);
+// Opens the daily table (RESULT_FILE, or the file the run holds on
+// RESULT_FD) for a year's rows, every operation checked (a failure raises
+// rtl::EInOutError): created afresh with its header line for the first year
+// of a run (GRRT_CHECK 0), else opened for appending.
+void OpenDailyTable(rtl::TextFile& table, const GRRT50_INPUT& in);
 
 // The daily model of one year as the yearly driver runs it: ComputeYear,
 // then the run sums, the daily table and the results. Adds the day's growth

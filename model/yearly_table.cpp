@@ -61,9 +61,9 @@ std::string YearlyTableText(const YearlyTable& t, const StatLineLabels& labels) 
     return out;
 }
 
-void WriteTextFile(const std::string& name, const std::string& text) {
+void WriteTextFile(const std::string& name, const std::string& text, int held_fd) {
     rtl::TextFile f;
-    f.Assign(name);
+    f.AssignHeld(name, held_fd);
     f.set_checked(true);
     f.Rewrite();
     f.Write(text);

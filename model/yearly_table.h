@@ -47,7 +47,9 @@ struct YearlyTable {
 std::string YearlyTableText(const YearlyTable& table, const StatLineLabels& labels);
 
 // Creates (or empties) the file and writes the text, every operation
-// checked: a failure raises rtl::EInOutError.
-void WriteTextFile(const std::string& name, const std::string& text);
+// checked: a failure raises rtl::EInOutError. Where the writer holds the
+// file open (held_fd), that very file is emptied and written, whatever its
+// name leads to now.
+void WriteTextFile(const std::string& name, const std::string& text, int held_fd = -1);
 
 } // namespace tolvik

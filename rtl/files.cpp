@@ -92,22 +92,15 @@ FileIdentity identity_of(const struct stat& st) {
     id.device = static_cast<uint64_t>(st.st_dev);
     id.inode = static_cast<uint64_t>(st.st_ino);
     id.regular = S_ISREG(st.st_mode);
+    id.folder = S_ISDIR(st.st_mode);
     return id;
-}
-
-// The folder part of a name, with its last "/" ("" for a bare name).
-std::string folder_part(const std::string& name) {
-    const std::size_t slash = name.find_last_of('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
 // True when the folder that holds the last part of a name (any "/" after
 // that part left out) is there.
 bool folder_is_there(std::string name) {
     while (name.size() > 1 && name.back() == '/') name.pop_back();
-    const std::string folder = folder_part(name);
-    struct stat st {};
-    return ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return FolderError(FolderPart(name)) == 0;
 }
 
 // The link's text, or false (errno set) when it cannot be read.
@@ -129,6 +122,19 @@ bool read_link(const std::string& name, std::string& target) {
 }
 
 } // namespace
+
+std::string FolderPart(const std::string& name) {
+    const std::size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+int FolderError(const std::string& folder, FileIdentity* id) {
+    struct stat st {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    if (id) *id = identity_of(st);
+    return 0;
+}
 
 bool IdentifyFile(const std::string& name, FileIdentity& id) {
     require_valid(name);
@@ -158,7 +164,7 @@ FilePlace LocateFile(const std::string& name) {
     std::string path = name;
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat st {};
-        const std::string folder = folder_part(path);
+        const std::string folder = FolderPart(path);
         if (::lstat(path.c_str(), &st) == 0) {
             if (!S_ISLNK(st.st_mode)) {
                 place.kind = FilePlace::Kind::existing;
@@ -173,18 +179,17 @@ FilePlace LocateFile(const std::string& name) {
             path = target.front() == '/' ? target : folder + target;
             continue;
         }
+        const int missing = errno;
         // A name ending in "/" whose last part is a file: as for a name that
         // ends in a folder (below), writing makes no file of it.
-        if (errno == ENOTDIR && path.back() == '/' && folder_is_there(path)) return nowhere(EISDIR);
-        if (errno != ENOENT) return nowhere(errno);
+        if (missing == ENOTDIR && path.back() == '/' && folder_is_there(path)) return nowhere(EISDIR);
+        if (missing != ENOENT) return nowhere(missing);
         // Nothing there: writing would create the last entry of the name
         // in its folder, if that folder is there.
         const std::string entry = path.substr(folder.size());
         if (entry.empty() || entry == "." || entry == "..") return nowhere(EISDIR);
-        if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return nowhere(errno);
-        if (!S_ISDIR(st.st_mode)) return nowhere(ENOTDIR);
+        if (const int error = FolderError(folder, &place.file)) return nowhere(error);
         place.kind = FilePlace::Kind::to_make;
-        place.file = identity_of(st);
         place.path = path;
         place.entry = entry;
         return place;

@@ -40,6 +40,7 @@ struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
     bool regular = false; // a regular file (not a folder, FIFO, device, ...)
+    bool folder = false;  // a folder
 };
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 // True, with `id` filled, when the name leads to an existing file or folder;
@@ -49,6 +50,14 @@ bool IdentifyFile(const std::string& name, FileIdentity& id);
 
 // True, with `id` filled, for an open descriptor that can be examined.
 bool IdentifyOpenFile(int fd, FileIdentity& id);
+
+// The folder part of a name, up to and with its last "/" ("" for a bare
+// name, which lies in the working folder).
+std::string FolderPart(const std::string& name);
+// 0 when `folder` (links followed; "" is the working folder) is a folder
+// that is there, with `id` filled where given; else the errno that looking
+// at it gives, ENOTDIR where it is something else.
+int FolderError(const std::string& folder, FileIdentity* id = nullptr);
 
 // Where writing to a name lands, whether or not the file is there yet.
 // Symbolic links are followed as opening the name for writing follows them

@@ -5,10 +5,17 @@
 // holders, never stop a reader or a writer that takes none, and go with the
 // process that holds them, however it ends. No file is made for them but
 // the files themselves.
+//
+// While it holds them, the writer writes the files through the descriptors
+// of the hold (descriptor()), never by their names: a name that is removed,
+// renamed or pointed elsewhere meanwhile then leads to another file, which
+// the writer's rows never reach. FirstMoved() tells the writer, once it is
+// done, whether every name still leads to the file it wrote.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,13 +24,16 @@ namespace rtl {
 class OutputLock {
 public:
     enum class Outcome {
-        held,      // this object holds the files until it is destroyed
-        unlocked,  // they cannot be held here (see below): nothing is held
-        busy,      // another holder has files[busy_file()], or keeps making and
-                   // removing it under this one's hands: nothing is held
-        same_file, // files[busy_file()] is the same file as files[same_as()]: nothing is held
-        cannot_write, // files[busy_file()] cannot be opened or made for writing;
-                      // error() is the errno of that: nothing is held
+        held,         // this object holds the files until it is destroyed
+        unlocked,     // they cannot be held here (see below): nothing is held
+        busy,         // another holder has files[stopping_file()], or keeps
+                      // making and removing it under this one's hands:
+                      // nothing is held
+        same_file,    // files[stopping_file()] is the same file as
+                      // files[same_as()]: nothing is held
+        cannot_write, // files[stopping_file()] cannot be opened or made for
+                      // writing (a folder among them); error() is the errno
+                      // of that: nothing is held
     };
 
     // Takes the files (in the order given) for this object, without
@@ -33,12 +43,13 @@ public:
     // the look for it and its opening is looked for again; where that keeps
     // happening the outcome is `busy`, never `unlocked`. The first file
     // that stops the hold (busy, same_file, cannot_write) gives the outcome;
-    // where none does, the outcome is `unlocked` when a file is not a
-    // regular file (a folder, FIFO, device or socket) or lies on a file
-    // system without locks, else `held`. A file this object made is removed
-    // again when the object lets it go still empty, so a holder that stops,
-    // or whose writer never wrote the file, leaves no file that was not
-    // there. Raises EInOutError(3) for a name holding a NUL byte.
+    // where none does, the outcome is `unlocked` when a file is a FIFO,
+    // device or socket or lies on a file system without locks, else `held`.
+    // A file this object made is removed again when the object lets it go
+    // still empty, so a holder that stops, or whose writer never wrote the
+    // file, leaves no file that was not there. Raises EInOutError(3) for a
+    // name holding a NUL byte; whatever else is raised on the way (by the
+    // calls below, or for want of memory) leaves nothing open, held or made.
     explicit OutputLock(const std::vector<std::string>& files);
     ~OutputLock();
     OutputLock(OutputLock&& other) noexcept;
@@ -47,21 +58,30 @@ public:
     OutputLock& operator=(OutputLock&&) = delete;
 
     Outcome outcome() const { return outcome_; }
-    std::size_t busy_file() const { return busy_file_; }
+    // The file that stopped the hold (busy, same_file, cannot_write).
+    std::size_t stopping_file() const { return stopping_file_; }
     std::size_t same_as() const { return same_as_; }
-    // With cannot_write: the errno that opening files[busy_file()] for
+    // With cannot_write: the errno that opening files[stopping_file()] for
     // writing (creating it where missing) gives.
     int error() const { return error_; }
 
-    // The lock call of every hold: flock(2), unless another is put in its
-    // place (the tests put one that keeps another file system's rules, or
-    // lets another holder act at that moment); empty restores flock. It
-    // takes and returns what flock does.
+    // With held: the descriptor, open for writing, of the file held for
+    // files[file], owned by this object; -1 otherwise. The writer writes
+    // through it (or through a duplicate of it) and never closes it.
+    int descriptor(std::size_t file) const;
+    // With held: the first of the files whose name no longer leads to the
+    // file held (it was removed, renamed or replaced since), if any.
+    std::optional<std::size_t> FirstMoved() const;
+
+    // The lock call of every hold: flock(2), or a call put in its place
+    // that takes and returns what flock does (one that keeps the rules of
+    // another file system, or that acts at the moment a file is locked);
+    // empty restores flock.
     using LockCall = std::function<int(int fd, int operation)>;
     static void SetLockCall(LockCall call);
     // Called, where set, with the name of each file between the look at
-    // where it leads and its opening: the moment at which another holder may
-    // make or remove it (the tests act there).
+    // where it leads and its opening: the moment at which another holder
+    // may make or remove it.
     using LookCall = std::function<void(const std::string& name)>;
     static void SetLookCall(LookCall call);
 
@@ -74,11 +94,11 @@ private:
         bool busy = false;     // locked by another holder
     };
     void Take(const std::vector<std::string>& files);
-    void Release();
+    void Release() noexcept;
 
     std::vector<Held> files_; // open while held
     Outcome outcome_ = Outcome::unlocked;
-    std::size_t busy_file_ = 0;
+    std::size_t stopping_file_ = 0;
     std::size_t same_as_ = 0;
     int error_ = 0;
 };

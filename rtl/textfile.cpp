@@ -22,18 +22,10 @@ int g_io_error = 0;
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr char kEndOfFile = 26;
 
-bool folder_of_exists(const std::string& name) {
-    std::size_t pos = name.find_last_of('/');
-    if (pos == std::string::npos) return true;
-    std::string folder = pos == 0 ? std::string("/") : name.substr(0, pos);
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Run-time code of a failed open().
 int open_error_code(int err, const std::string& name) {
     switch (err) {
-    case ENOENT: return folder_of_exists(name) ? 2 : 3;
+    case ENOENT: return FolderError(FolderPart(name)) == 0 ? 2 : 3;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -172,7 +164,15 @@ TextFile::~TextFile() {
     delete impl_;
 }
 
-void TextFile::Assign(const std::string& name) { name_ = name; }
+void TextFile::Assign(const std::string& name) {
+    name_ = name;
+    held_fd_ = -1;
+}
+
+void TextFile::AssignHeld(const std::string& name, int fd) {
+    name_ = name;
+    held_fd_ = fd;
+}
 
 bool TextFile::is_open() const { return impl_->mode != Impl::Mode::Closed; }
 
@@ -213,14 +213,31 @@ void TextFile::Reset() {
 
 namespace {
 
-void open_for_output(TextFile::Impl& impl, const std::string& name, bool checked, int flags) {
+// Opens the file for writing: by its name with `flags`, or, where its
+// holder keeps it open (held_fd), a descriptor of that very file, emptied
+// for Rewrite (`flags` with O_TRUNC) or placed at its end for Append.
+void open_for_output(TextFile::Impl& impl, const std::string& name, bool checked, int flags, int held_fd) {
     if (impl.mode != TextFile::Impl::Mode::Closed) {
         int code = impl.close_fd();
         if (code != 0) { fail(checked, code); return; }
     }
     if (name.empty() || !ValidFileName(name)) { fail(checked, 3); return; }
-    int fd = open_file(name, flags);
-    if (fd < 0) { fail(checked, open_error_code(errno, name)); return; }
+    int fd;
+    if (held_fd >= 0) {
+        fd = ::fcntl(held_fd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) { fail(checked, open_error_code(errno, name)); return; }
+        const bool placed = (flags & O_TRUNC) ? ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0
+                                              : ::lseek(fd, 0, SEEK_END) >= 0;
+        if (!placed) {
+            const int code = write_error_code(errno);
+            ::close(fd);
+            fail(checked, code);
+            return;
+        }
+    } else {
+        fd = open_file(name, flags);
+        if (fd < 0) { fail(checked, open_error_code(errno, name)); return; }
+    }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
@@ -238,14 +255,14 @@ void open_for_output(TextFile::Impl& impl, const std::string& name, bool checked
 void TextFile::Rewrite() {
     if (!enter(checked_)) return;
     if (impl_->is_stdout) return;
-    open_for_output(*impl_, name_, checked_, O_WRONLY | O_CREAT | O_TRUNC);
+    open_for_output(*impl_, name_, checked_, O_WRONLY | O_CREAT | O_TRUNC, held_fd_);
 }
 
 void TextFile::Append() {
     if (!enter(checked_)) return;
     if (impl_->is_stdout) return;
     if (name_.empty()) { fail(checked_, 2); return; }
-    open_for_output(*impl_, name_, checked_, O_WRONLY | O_APPEND);
+    open_for_output(*impl_, name_, checked_, O_WRONLY | O_APPEND, held_fd_);
 }
 
 void TextFile::Close() {

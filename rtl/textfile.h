@@ -47,6 +47,12 @@ public:
     TextFile& operator=(const TextFile&) = delete;
 
     void Assign(const std::string& name);
+    // Assigns a file that its holder keeps open for writing on `fd` (a
+    // negative fd: as Assign). Rewrite then empties, and Append extends,
+    // that very file through a descriptor of its own, whatever the name
+    // leads to meanwhile; Close closes that descriptor, never the holder's.
+    // Reset still opens the name. The name is kept for the error codes.
+    void AssignHeld(const std::string& name, int fd);
     void set_checked(bool checked) { checked_ = checked; }
     bool is_open() const;
 
@@ -72,6 +78,7 @@ public:
 private:
     Impl* impl_;
     std::string name_;
+    int held_fd_ = -1; // the holder's descriptor of the file, or -1
     bool checked_ = true;
 };
 

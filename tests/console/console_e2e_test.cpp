@@ -307,13 +307,13 @@ TEST_F(ConsoleRun, RaisedErrorsAreReportedWithTheirKindAndNoClosingLine) {
 }
 
 TEST_F(ConsoleRun, LostYearlyTableIsReportedNotPassedAsSuccess) {
-    // A folder where the yearly table should be: the table cannot be
-    // created, the daily table is written.
+    // A folder where the yearly table should be: the table can never be
+    // written, so the run stops before it begins the daily table.
     fs::create_directories(folder() / kResult / kYearly);
     const console_test::Result r = Run();
     EXPECT_TRUE(IsRaisedReport(r.out, "EInOutError:\nAccess denied.\r\n"));
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_FALSE(Daily().empty());
+    EXPECT_FALSE(fs::exists(folder() / kResult / kDaily));
 }
 
 TEST_F(ConsoleRun, FailedWriteToStandardOutputEndsWithExitCode1) {

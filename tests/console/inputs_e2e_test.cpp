@@ -185,6 +185,27 @@ TEST_F(ExampleInputs, UnsafeInputsEndTheRunWithOneReportAndLeaveEveryInputAlone)
          [&] { fs::create_symlink("spruce 1991 - 1996.dat", in_result(kYearly)); }, "EInOutError:\nInvalid filename"},
         {"the yearly table a link to a folder not there, named with a slash",
          [&] { fs::create_symlink("missing/", in_result(kYearly)); }, "EInOutError:\nAccess denied"},
+        // A folder in the yearly table's place, however it is reached, stops
+        // the run before it begins the daily table: an earlier daily table
+        // stays as it was.
+        {"the yearly table a folder",
+         [&] {
+             WriteFile(in_result(kDaily), "an earlier run's daily table\r\n");
+             fs::create_directory(at(kYearly));
+         },
+         "EInOutError:\nAccess denied"},
+        {"the yearly table a link to the climate folder",
+         [&] {
+             WriteFile(in_result(kDaily), "an earlier run's daily table\r\n");
+             fs::create_symlink("../climate", at(kYearly));
+         },
+         "EInOutError:\nAccess denied"},
+        {"the yearly table a link to the climate folder, named with a slash",
+         [&] {
+             WriteFile(in_result(kDaily), "an earlier run's daily table\r\n");
+             fs::create_symlink("../climate/", at(kYearly));
+         },
+         "EInOutError:\nAccess denied"},
         {"a NUL byte in the first climate file's name",
          [&] {
              fs::copy_file(at("climate/spruce1991.cli"), in_result(kResult + "/spruce1991.cli"));
@@ -308,6 +329,7 @@ TEST_F(ExampleInputs, TablesHeldByAnotherRunStopTheRunBeforeItWrites) {
         std::vector<std::string> there; // the tables of an earlier run that are there
         std::vector<std::string> held;  // the tables the other run writes
         std::string report;             // empty: the run writes its tables
+        bool daily_fifo = false;        // a FIFO in the daily table's place, which cannot be held
     };
     const std::string other_daily = kResult + "/spruce rate 1991 - 1995.dat";
     const std::string other_yearly = kResult + "/spruce 1991 - 1995.dat";
@@ -317,6 +339,10 @@ TEST_F(ExampleInputs, TablesHeldByAnotherRunStopTheRunBeforeItWrites) {
         {"the yearly table missing", {kDaily}, {kDaily, kYearly}, kDailyHeld},
         {"no table there yet", {}, {kDaily, kYearly}, kDailyHeld},
         {"no table there yet, another run writes the tables of 1991 to 1995", {}, {other_daily, other_yearly}, ""},
+        // A table that cannot be held does not let the run write past the
+        // other run's hold on the other table.
+        {"a FIFO in the daily table's place, the other run writes the yearly table", {kYearly}, {kYearly},
+         kYearlyHeld, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,6 +350,9 @@ TEST_F(ExampleInputs, TablesHeldByAnotherRunStopTheRunBeforeItWrites) {
         ASSERT_EQ(Run().exit_code, 0);
         for (const std::string& table : {kDaily, kYearly})
             if (std::find(c.there.begin(), c.there.end(), table) == c.there.end()) fs::remove(at(table));
+        if (c.daily_fifo) {
+            ASSERT_EQ(mkfifo(at(kDaily).c_str(), 0644), 0);
+        }
         {
             std::vector<std::string> held;
             for (const std::string& table : c.held) held.push_back(at(table).string());
@@ -342,6 +371,7 @@ TEST_F(ExampleInputs, TablesHeldByAnotherRunStopTheRunBeforeItWrites) {
             EXPECT_EQ(r.out.substr(std::min<std::size_t>(r.out.size(), 31)), c.report + ".\r\n");
             EXPECT_TRUE(Files(folder()) == before) << "a file changed or was made";
         }
+        if (c.daily_fifo) fs::remove(at(kDaily));
         const console_test::Result r = Run();
         EXPECT_EQ(r.out, "simultaions\r\n");
         EXPECT_EQ(r.exit_code, 0);

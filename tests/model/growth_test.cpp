@@ -711,12 +711,17 @@ TEST_F(RunTest, StoppedRunKeepsWhatItsEarlierStepsStored) {
     ASSERT_TRUE(run(1991, 1992));
     const ModelState before = s;
     const fs::path daily_1993 = result_folder() / "birch rate 1990 - 1993.dat";
+    const fs::path climate_1991 = clim + "birch1991.cli";
+    const std::string good_1991 = read_file(climate_1991);
+    std::vector<std::string> overflowing = lines_of(good_1991);
+    overflowing.at(100) = "11 4 1991 0 1e308";
     struct Case {
         std::string name, latitude, chronology, last_year;
         bool daily_table_blocked;
         std::string kind;
         int begyear, endyear, jj1, num;
         std::string says; // in the error's message
+        bool overflow_1991 = false;
     };
     const Case cases[] = {
         {"latitude not a number", "5x", crn, "1993", false, "EConvertError", 1991, 1992, 2, 2, "5x"},
@@ -727,7 +732,12 @@ TEST_F(RunTest, StoppedRunKeepsWhatItsEarlierStepsStored) {
         {"latitude and years wrong", "95", crn, "1989", false, "Exception", 1990, 1992, 2, 2, "last year"},
         {"chronology missing", "55", tmp.str() + "none.crn", "1993", false, "EInOutError", 1990, 1993, 4, 0,
          "File not found"},
-        {"daily table cannot be written", "55", crn, "1993", true, "EInOutError", 1990, 1993, 4, 1, ""},
+        // A folder in the daily table's place stops the run at its hold,
+        // before the first year.
+        {"daily table cannot be written", "55", crn, "1993", true, "EInOutError", 1990, 1993, 4, 0,
+         "Access denied"},
+        // The second year overflows after the first was computed.
+        {"an overflow in the second year", "55", crn, "1993", false, "EInvalidOp", 1990, 1993, 4, 2, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -735,6 +745,9 @@ TEST_F(RunTest, StoppedRunKeepsWhatItsEarlierStepsStored) {
         display.clear();
         fs::remove_all(daily_1993);
         if (c.daily_table_blocked) fs::create_directories(daily_1993);  // a folder in the table's place
+        std::string climate;
+        for (const std::string& line : overflowing) climate += line + "\r\n";
+        write_file(climate_1991, c.overflow_1991 ? climate : good_1991);
         try {
             GROWTH(s, display, par, clim + "birch1990.cli", c.chronology, c.latitude, c.last_year);
             ADD_FAILURE() << "no error";
@@ -749,8 +762,9 @@ TEST_F(RunTest, StoppedRunKeepsWhatItsEarlierStepsStored) {
         EXPECT_EQ(s.ENDYEAR, c.endyear);
         EXPECT_EQ(s.JJ1, c.jj1);
         EXPECT_EQ(s.NUM, c.num);
-        if (c.num == 1) {
+        if (c.overflow_1991) {
             EXPECT_EQ(s.YEARS_ARRAY[1], 1990);
+            EXPECT_EQ(s.YEARS_ARRAY[2], 1991);
         }
         // Nothing after the failing step: no index, no statistics, no
         // display, no yearly table, no previous values.
@@ -762,6 +776,7 @@ TEST_F(RunTest, StoppedRunKeepsWhatItsEarlierStepsStored) {
         EXPECT_TRUE(display.calls.empty());
         EXPECT_FALSE(fs::exists(result_folder() / "birch 1990 - 1993.dat"));
     }
+    write_file(climate_1991, good_1991);
 }
 
 // A table that would be written over an input stops the run after the
@@ -991,6 +1006,119 @@ TEST_F(RunTest, ARunHoldsItsOwnTablesAndNoOthers) {
         if (c.other_stops_with.empty()) expected = {"birch 1990 - 1992.dat", "birch 1990 - 1993.dat",
                                                     "birch rate 1990 - 1992.dat", "birch rate 1990 - 1993.dat"};
         EXPECT_EQ(result_files(), expected) << "a run that stops leaves nothing";
+    }
+}
+
+// Once the run holds its tables it writes them through the hold. Tables
+// removed, renamed with their folder or replaced by a link to an input
+// while the run writes them (here when the index chart is drawn, between
+// the daily table and the yearly one) never receive another row of it: the
+// run stops, naming the first table whose name no longer leads to the file
+// it wrote; whatever stands under the names now is left as it is, and the
+// files it wrote hold its tables whole.
+TEST_F(RunTest, TablesRemovedOrReplacedWhileTheRunWritesThemGetNoneOfItsRows) {
+    write_climate(clim, "birch", 1990, 1992);
+    ASSERT_TRUE(run(1990, 1992));
+    const std::string alone_daily = daily(1990, 1992), alone_yearly = yearly(1990, 1992);
+    // Another run of the same tables, from another parameter file of the
+    // same stem, alone.
+    Parameters other_params = params;
+    other_params.P[2] = 10;
+    const std::string other_par = tmp.str() + "site.pa2";
+    write_file(other_par, parameter_text(other_params));
+    const auto other_run = [&]() -> std::string {
+        ModelState other;
+        RecordingDisplay other_display;
+        try {
+            GROWTH(other, other_display, other_par, clim + "birch1990.cli", crn, "55.5", "1992");
+        } catch (const rtl::Error& e) {
+            return e.message();
+        }
+        return "";
+    };
+    ASSERT_EQ(other_run(), "");
+    const std::string other_daily = daily(1990, 1992), other_yearly = yearly(1990, 1992);
+    ASSERT_NE(other_daily, alone_daily);
+    ASSERT_NE(other_yearly, alone_yearly);
+
+    const fs::path daily_table = result_folder() / "birch rate 1990 - 1992.dat";
+    const fs::path yearly_table = result_folder() / "birch 1990 - 1992.dat";
+    const fs::path renamed = tmp.path() / "old result";
+    const std::string parameters = read_file(par), chronology = read_file(crn);
+    struct Case {
+        const char* what;
+        std::function<void()> act;          // while the index chart is drawn
+        const fs::path* named;              // the table the run names
+        std::function<std::string()> check; // what stands where: "" when all is right
+    };
+    std::string other_said;
+    const Case cases[] = {
+        {"both tables removed and another run of them started",
+         [&] {
+             fs::remove(daily_table);
+             fs::remove(yearly_table);
+             other_said = other_run();
+         },
+         &daily_table,
+         [&]() -> std::string {
+             if (other_said != "") return "the other run said \"" + other_said + "\"";
+             if (read_file(daily_table) != other_daily || read_file(yearly_table) != other_yearly)
+                 return "the other run's tables are not those of a run alone";
+             return "";
+         }},
+        {"the result folder renamed",
+         [&] { fs::rename(result_folder(), renamed); },
+         &daily_table,
+         [&]() -> std::string {
+             if (fs::exists(result_folder())) return "the result folder was made again";
+             if (read_file(renamed / daily_table.filename()) != alone_daily ||
+                 read_file(renamed / yearly_table.filename()) != alone_yearly)
+                 return "the renamed folder does not hold the run's tables";
+             return "";
+         }},
+        {"the yearly table replaced by a link to the parameter file",
+         [&] {
+             fs::remove(yearly_table);
+             fs::create_symlink(par, yearly_table);
+         },
+         &yearly_table,
+         [&]() -> std::string {
+             if (read_file(par) != parameters) return "the parameter file was written";
+             if (read_file(daily_table) != alone_daily) return "the daily table is not the run's";
+             return "";
+         }},
+        {"the daily table replaced by a link to the chronology",
+         [&] {
+             fs::remove(daily_table);
+             fs::create_symlink(crn, daily_table);
+         },
+         &daily_table,
+         [&]() -> std::string {
+             if (read_file(crn) != chronology) return "the chronology was written";
+             if (read_file(yearly_table) != alone_yearly) return "the yearly table is not the run's";
+             return "";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(result_folder());
+        fs::remove_all(renamed);
+        other_said.clear();
+        NestingDisplay display_acting;
+        display_acting.during = c.act;
+        s = ModelState();
+        std::string said;
+        try {
+            GROWTH(s, display_acting, par, clim + "birch1990.cli", crn, "55.5", "1992");
+        } catch (const rtl::Error& e) {
+            said = e.message();
+        }
+        const std::string what = c.named == &daily_table ? "daily table" : "yearly table";
+        EXPECT_EQ(said, "The " + what + " \"" + c.named->string() +
+                            "\" was removed or replaced while this run wrote it: the file of that name does not "
+                            "hold this run's " + what);
+        EXPECT_EQ(c.check(), "");
+        EXPECT_EQ(s.completed_runs, 0);
     }
 }
 

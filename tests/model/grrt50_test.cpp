@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "daily_test_files.h"
 #include "model/grrt50.h"
 #include "rtl/errors.h"
+#include "rtl/output_lock.h"
 
 namespace tolvik {
 namespace {
@@ -227,6 +229,65 @@ TEST(DailyTable, ThreeYearsOf365DaysGiveOneHeaderAndTheirRows) {
     EXPECT_EQ(lines, 1u + 3u * 365u);
     EXPECT_EQ(headers, 1u);
     EXPECT_NE(bytes.find("1992 365 "), std::string::npos);
+}
+
+// A daily table the run holds is written through the hold, year after
+// year: the rows go into the file held, whatever its name leads to between
+// the years (another run's new table, or a link to an input), and never
+// into what stands under the name.
+TEST(DailyTable, RowsGoIntoTheTableHeldWhateverItsNameLeadsToMeanwhile) {
+    namespace fs = std::filesystem;
+    ScratchFolder dir;
+    const std::string table = dir.file("rate.dat"), kept = dir.file("held.dat");
+    const std::string input = dir.write("input.cli", "an input of the run\r\n");
+    // Two years into the table, by name or through the hold's descriptor.
+    const auto two_years = [&](int held_fd, const std::function<void()>& between) {
+        ModelState s;
+        ARRAY366 GR;
+        GRRT50_OUTPUT out;
+        GRRT50_INPUT in = hand_year(table);
+        in.RESULT_FD = held_fd;
+        for (int year = 0; year < 2; ++year) {
+            if (year == 1) between();
+            in.GRRT_CHECK = year;
+            in.YEAR = 1950 + year;
+            GRRT50(s, in, GR, out);
+        }
+    };
+    two_years(-1, [] {});
+    const std::string alone = read_file(table);
+    struct Case {
+        const char* what;
+        std::function<void()> act; // between the two years
+        std::string there;         // what the name leads to afterwards
+    };
+    const Case cases[] = {
+        {"removed, and another run's table made in its place",
+         [&] {
+             fs::remove(table);
+             dir.write("rate.dat", "another run's rows\r\n");
+         },
+         "another run's rows\r\n"},
+        {"replaced by a link to an input",
+         [&] {
+             fs::remove(table);
+             fs::create_symlink(input, table);
+         },
+         "an input of the run\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(table);
+        fs::remove(kept);
+        dir.write("rate.dat", "an earlier run's rows\r\n");
+        const rtl::OutputLock lock({table});
+        ASSERT_EQ(lock.outcome(), rtl::OutputLock::Outcome::held);
+        fs::create_hard_link(table, kept); // the file held, under a name of its own
+        two_years(lock.descriptor(0), c.act);
+        EXPECT_EQ(read_file(kept), alone);
+        EXPECT_EQ(read_file(table), c.there);
+    }
+    EXPECT_EQ(read_file(input), "an input of the run\r\n");
 }
 
 // ---------------------------------------------------------------------------

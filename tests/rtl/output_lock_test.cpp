@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,7 @@ TEST_F(OutputLockTest, AnotherHolderStopsOnlyWhereItsFilesMeetThese) {
                 const rtl::OutputLock lock = Take();
                 EXPECT_EQ(lock.outcome(), c.outcome);
                 if (c.outcome == Outcome::busy) {
-                    EXPECT_EQ(lock.busy_file(), c.busy_file);
+                    EXPECT_EQ(lock.stopping_file(), c.busy_file);
                 }
                 // A holder that is stopped holds nothing; one that holds stops the next.
                 other.reset();
@@ -140,7 +141,7 @@ TEST_F(OutputLockTest, AnotherHolderStopsOnlyWhereItsFilesMeetThese) {
                     EXPECT_TRUE(fs::is_regular_file(daily) && fs::is_regular_file(yearly)) << "made for the hold";
                     const rtl::OutputLock second = Take();
                     EXPECT_EQ(second.outcome(), Outcome::busy);
-                    EXPECT_EQ(second.busy_file(), 0u);
+                    EXPECT_EQ(second.stopping_file(), 0u);
                 }
             }
             EXPECT_TRUE(AllFree()) << "released with its object";
@@ -173,7 +174,7 @@ TEST_F(OutputLockTest, TheFirstHolderStopsTheSecondWhateverEachFound) {
             EXPECT_TRUE(fs::exists(daily) && fs::exists(yearly)) << "the moved-from object removed nothing";
             const rtl::OutputLock second = Take();
             EXPECT_EQ(second.outcome(), Outcome::busy);
-            EXPECT_EQ(second.busy_file(), 0u);
+            EXPECT_EQ(second.stopping_file(), 0u);
         }
     }
 }
@@ -224,7 +225,7 @@ TEST_F(OutputLockTest, TwoNamesOfOneFileAreTold) {
         {
             const rtl::OutputLock lock = Take();
             EXPECT_EQ(lock.outcome(), Outcome::same_file);
-            EXPECT_EQ(lock.busy_file(), 1u);
+            EXPECT_EQ(lock.stopping_file(), 1u);
             EXPECT_EQ(lock.same_as(), 0u);
         }
         EXPECT_EQ(Entries(), before);
@@ -247,7 +248,6 @@ TEST_F(OutputLockTest, WhereNothingCanBeLockedTheWriterGoesOnUnlocked) {
              ASSERT_EQ(mkfifo(daily.c_str(), 0644), 0);
          }},
         {"the yearly table a link to a device", [&] { fs::create_symlink("/dev/null", yearly); }},
-        {"the yearly table a folder", [&] { fs::create_directory(yearly); }},
         {"a file system without locks", [] {}, tolvik::testing::NoLocks},
     };
     for (const Case& c : cases) {
@@ -262,10 +262,10 @@ TEST_F(OutputLockTest, WhereNothingCanBeLockedTheWriterGoesOnUnlocked) {
     alarm(0);
 }
 
-// A table that cannot be opened or made for writing stops the hold with
-// the errno that writing it gives: the writer's own open of the name (made
-// or emptied) fails with the same input/output error, and nothing that the
-// hold made is left. A FIFO before it does not hide it.
+// A table that cannot be opened or made for writing, a folder among them,
+// stops the hold with the errno that writing it gives: the writer's own open
+// of the name (made or emptied) fails with the same input/output error, and
+// nothing that the hold made is left. A FIFO before it does not hide it.
 TEST_F(OutputLockTest, ATableThatCannotBeWrittenStopsTheHold) {
     const std::string file = temp.str() + "file.dat";
     struct Case {
@@ -281,6 +281,11 @@ TEST_F(OutputLockTest, ATableThatCannotBeWrittenStopsTheHold) {
         {"the daily table in a folder that is not there", [&] { fs::create_symlink("missing/rate.dat", daily); }, 0,
          2},
         {"the yearly table a link to itself", [&] { fs::create_symlink("year.dat", yearly); }, 1, 3},
+        // A folder is never written as a table, however it is reached.
+        {"the yearly table a folder", [&] { fs::create_directory(yearly); }, 1, 5},
+        {"the daily table a link to a folder", [&] { fs::create_symlink("..", daily); }, 0, 5},
+        {"the yearly table a link to a folder, named with a slash", [&] { fs::create_symlink("../", yearly); }, 1,
+         5},
         {"the yearly table a link to a folder not there, named with a slash",
          [&] { fs::create_symlink("missing/", yearly); }, 1, 5},
         {"the yearly table a link to a file, named with a slash",
@@ -321,7 +326,7 @@ TEST_F(OutputLockTest, ATableThatCannotBeWrittenStopsTheHold) {
             {
                 const rtl::OutputLock lock = Take();
                 if (lock.outcome() != Outcome::cannot_write) return "not stopped as a table that cannot be written";
-                if (lock.busy_file() != c.table) return "another table named";
+                if (lock.stopping_file() != c.table) return "another table named";
                 code = rtl::OpenErrorCode(lock.error(), name);
             }
             if (Entries() != before) return "a file made for the hold was left";
@@ -383,7 +388,7 @@ TEST_F(OutputLockTest, ALostRaceIsLookedForAgainAndNeverLeavesTheTablesUnheld) {
                 EXPECT_FALSE(ForeignLock(daily, LOCK_EX).taken()) << "the table at the name is held";
                 EXPECT_FALSE(ForeignLock(yearly, LOCK_EX).taken()) << "the table at the name is held";
             } else {
-                EXPECT_EQ(lock.busy_file(), 0u);
+                EXPECT_EQ(lock.stopping_file(), 0u);
                 EXPECT_FALSE(fs::exists(yearly)) << "nothing of this holder is left";
                 EXPECT_TRUE(AllFree());
             }
@@ -427,7 +432,7 @@ TEST_F(OutputLockTest, AnotherHolderActingWhileThisOneLocksKeepsTheTable) {
             ASSERT_TRUE(other.has_value());
             EXPECT_EQ(other->outcome(), Outcome::held);
             EXPECT_EQ(lock.outcome(), Outcome::busy);
-            EXPECT_EQ(lock.busy_file(), 0u);
+            EXPECT_EQ(lock.stopping_file(), 0u);
         }
         EXPECT_TRUE(fs::is_regular_file(daily)) << "the other holder's table was removed";
         EXPECT_FALSE(ForeignLock(daily, LOCK_EX).taken()) << "the table at the name is not the other holder's";
@@ -435,6 +440,48 @@ TEST_F(OutputLockTest, AnotherHolderActingWhileThisOneLocksKeepsTheTable) {
             EXPECT_EQ(read_file(daily), "the other holder's rows\r\n");
         }
         EXPECT_FALSE(fs::exists(yearly));
+    }
+}
+
+// A hold that is left by a raise on its way (from one of its calls, as
+// another holder's at work, or for want of memory) leaves nothing behind:
+// no table held or open, and no table made for it. One left held would
+// shut out every later run of those tables for as long as the process
+// lives.
+TEST_F(OutputLockTest, ARaiseOnTheWayLeavesNothingHeldOpenOrMade) {
+    using tolvik::testing::BetweenLookAndOpen;
+    const auto open_descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    struct Case {
+        const char* what;
+        bool daily_there;
+        int lock_raises;  // the lock call of this table raises (1 the first), 0: none
+        int look_raises;  // the look call of this table raises, 0: none
+    };
+    const Case cases[] = {
+        {"locking the first table, made for the hold", false, 1, 0},
+        {"locking the second table, the first one there", true, 2, 0},
+        {"looking at the second table", false, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        if (c.daily_there) Make(daily);
+        const auto before = Entries();
+        const auto descriptors = open_descriptors();
+        int locks = 0, looks = 0;
+        const LockRules raising([&](int fd, int operation) {
+            if (++locks == c.lock_raises) throw std::runtime_error("raised while locking");
+            return ::flock(fd, operation);
+        });
+        const BetweenLookAndOpen looking([&](const std::string&) {
+            if (++looks == c.look_raises) throw std::runtime_error("raised while looking");
+        });
+        EXPECT_THROW(Take(), std::runtime_error);
+        EXPECT_EQ(open_descriptors(), descriptors);
+        EXPECT_TRUE(AllFree());
+        EXPECT_EQ(Entries(), before);
     }
 }
 
