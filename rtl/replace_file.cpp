@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "rtl/errors.h"
 #include "rtl/files.h"
@@ -14,15 +15,18 @@ namespace rtl {
 
 namespace {
 
-// Creates (or empties) `name` and writes the lines, each ended with CR LF.
-// Returns 0, or the input/output error code of the first failure.
-int WriteLines(const std::string& name, const std::vector<std::string>& lines) {
+ReplaceMadeCall g_made_call;
+
+// Writes the lines, each ended with CR LF, into the file open on fd (named
+// `name`), from its start. Returns 0, or the input/output error code of the
+// first failure.
+int WriteLines(const std::string& name, int fd, const std::vector<std::string>& lines) {
     (void)IOResult();
     int error = 0;
     {
         TextFile f;
         f.set_checked(false);
-        f.Assign(name);
+        f.AssignHeld(name, fd);
         f.Rewrite();
         for (const std::string& line : lines) {
             f.Write(line);
@@ -57,6 +61,13 @@ int FileSystemErrorCode(int err) {
     }
 }
 
+// True when the name itself (not followed, if a link) is the file open on fd.
+bool NamesFile(const std::string& name, int fd) {
+    struct stat named {}, open {};
+    return ::lstat(name.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
 } // namespace
 
 int ReplaceTextFile(const std::string& name, const std::vector<std::string>& lines) {
@@ -72,6 +83,10 @@ int ReplaceTextFile(const std::string& name, const std::vector<std::string>& lin
     if (exists && !place.file.regular) return kTargetNotAFile;
     struct stat st {};
     if (exists && ::stat(final_name.c_str(), &st) != 0) return FileSystemErrorCode(errno);
+    // A target this user may not write is not replaced either, though the
+    // folder would let its name take another file.
+    if (exists && ::faccessat(AT_FDCWD, final_name.c_str(), W_OK, AT_EACCESS) != 0)
+        return FileSystemErrorCode(errno);
     int error = 0;
 
     // A short name, whatever the target's length, beside the file it replaces.
@@ -99,18 +114,34 @@ int ReplaceTextFile(const std::string& name, const std::vector<std::string>& lin
             error = FileSystemErrorCode(errno);
         if (error == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) error = FileSystemErrorCode(errno);
     }
-    // The writer opens the file by its name, so the rights just given apply:
-    // a target this user may not write is not replaced either.
-    if (error == 0) error = WriteLines(temp, lines);
+    // The lines go into the file made here, through its descriptor: whatever
+    // the hidden name leads to meanwhile never receives them.
+    if (error == 0 && g_made_call) g_made_call(temp);
+    if (error == 0) error = WriteLines(temp, fd, lines);
     if (error == 0 && ::fsync(fd) != 0) error = FileSystemErrorCode(errno);
+    // Only the file written takes the target's name. Where something else
+    // took the hidden name meanwhile, it is reported and left where it is,
+    // and so is the target, unless the swap came at the very last moment:
+    // the look after the rename still tells that the save failed.
+    if (error == 0 && !NamesFile(temp, fd)) {
+        error = kReplacedMeanwhile;
+    } else if (error == 0) {
+        if (::rename(temp.c_str(), final_name.c_str()) != 0)
+            error = FileSystemErrorCode(errno);
+        else if (!NamesFile(final_name, fd))
+            error = kReplacedMeanwhile;
+    }
     ::close(fd);
-    if (error == 0 && ::rename(temp.c_str(), final_name.c_str()) != 0) error = FileSystemErrorCode(errno);
-    if (error != 0) ::unlink(temp.c_str());
+    if (error != 0 && error != kReplacedMeanwhile) ::unlink(temp.c_str());
     return error;
 }
 
 std::string ReplaceErrorMessage(int code) {
-    return code == kTargetNotAFile ? std::string("Not a file") : io_error_message(code);
+    if (code == kTargetNotAFile) return "Not a file";
+    if (code == kReplacedMeanwhile) return "Another program replaced the new file while it was written";
+    return io_error_message(code);
 }
+
+void SetReplaceMadeCall(ReplaceMadeCall call) { g_made_call = std::move(call); }
 
 } // namespace rtl
