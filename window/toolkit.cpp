@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QWheelEvent>
 
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 
@@ -102,12 +103,18 @@ void Place(QWidget* w, int left, int top, int width, int height) { w->setGeometr
 
 namespace {
 
-// True where the widget lies on the page of a scroll area that scrolls
-// now: the nearest one around it shows a scroll bar.
-bool OnScrollingPage(const QWidget& widget) {
+// True where the widget lies on the page of a scroll area that scrolls now
+// the way the turn of the wheel goes: the nearest one around it shows the
+// scroll bar the turn is for. A scroll area hands a turn whose delta is
+// mostly sideways to its horizontal bar and any other to its vertical one;
+// the delta is taken as the event brings it, so a vertical turn with Alt
+// held, which the window system already reports sideways, counts as one.
+bool PageScrollsWith(const QWidget& widget, const QWheelEvent& event) {
+    const QPoint delta = event.angleDelta();
+    const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
     for (const QWidget* w = widget.parentWidget(); w; w = w->parentWidget()) {
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w))
-            return area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible();
+            return (sideways ? area->horizontalScrollBar() : area->verticalScrollBar())->isVisible();
     }
     return false;
 }
@@ -212,9 +219,11 @@ void TTrackBar::mousePressEvent(QMouseEvent* event) {
 }
 
 void TTrackBar::wheelEvent(QWheelEvent* event) {
-    // On a page that scrolls, a turn of the wheel that passes over a bar is
-    // meant for the page: it goes on to the page, the bar keeps its place.
-    if (OnScrollingPage(*this)) {
+    // On a page that scrolls the way the wheel turns, a turn that passes
+    // over a bar is meant for the page: it goes on to the page, the bar
+    // keeps its place. Where the page cannot scroll that way (no scroll
+    // bar shows for it), the turn moves the bar.
+    if (PageScrollsWith(*this, *event)) {
         event->ignore();
         return;
     }

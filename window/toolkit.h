@@ -16,8 +16,9 @@
 //   its key-up handler once, when it is let go (see keyReleaseEvent). The
 //   mouse wheel over a bar moves it (change handler at each step) with no
 //   release, so it reruns nothing until the next release; but where the
-//   bar lies on a page that can scroll now, the wheel is the page's: it
-//   scrolls the page and leaves every bar where it is.
+//   bar lies on a page that can scroll now the way the wheel turns (its
+//   scroll area shows the scroll bar for that direction), the turn is the
+//   page's: it scrolls the page and leaves every bar where it is.
 // - Labels size themselves to their captions.
 // - A visible panel covers the controls given to it: they take neither the
 //   mouse nor the keyboard focus until every panel covering them is hidden.

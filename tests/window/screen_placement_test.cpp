@@ -39,6 +39,9 @@ namespace tf = tolvik::testing;
 
 namespace {
 
+// The scroll bars that a window shows.
+enum ScrollBars { kNoBars = 0, kHorizontalBar = 1, kVerticalBar = 2, kBothBars = 3 };
+
 struct Layout {
     const char* name;
     std::vector<QRect> screens; // the first is the primary screen
@@ -51,6 +54,9 @@ struct Layout {
     // scrolls.
     QSize main_size, chart_size;
     bool main_scrolls, chart_scrolls;
+    // The scroll bars of the main window once the user has made it as high
+    // as the available area below it.
+    ScrollBars main_enlarged_bars;
 };
 
 // The windows' designed client sizes. With frames of 2 pixels the main
@@ -62,22 +68,28 @@ const QSize kMain(1082, 719), kChart(1153, 749);
 const Layout kLayouts[] = {
     // Larger than the windows' places need: nothing moves until the user
     // leaves a window where it does not fit.
-    {"large", {{0, 0, 2560, 1440}}, {531, 117}, {470, 502}, {1403, 687}, kMain, kChart, false, false},
+    {"large", {{0, 0, 2560, 1440}}, {531, 117}, {470, 502}, {1403, 687}, kMain, kChart, false, false, kNoBars},
     // The chart window would end 175 pixels below the screen's edge.
-    {"hd", {{0, 0, 1920, 1080}}, {531, 117}, {470, 327}, {763, 327}, kMain, kChart, false, false},
+    {"hd", {{0, 0, 1920, 1080}}, {531, 117}, {470, 327}, {763, 327}, kMain, kChart, false, false, kNoBars},
     // Both windows move up and left; the main window keeps its size, but the
     // lowest bars would not fit below it: its pages scroll.
-    {"small", {{0, 0, 1366, 768}}, {280, 45}, {209, 15}, {209, 15}, kMain, kChart, true, false},
+    {"small", {{0, 0, 1366, 768}}, {280, 45}, {209, 15}, {209, 15}, kMain, kChart, true, false, kVerticalBar},
     // Both windows are taller than the screen: they open as high as it and
     // scroll, the chart window wider by its vertical scroll bar.
-    {"hd720", {{0, 0, 1280, 720}}, {194, 0}, {109, 0}, {109, 0}, {1082, 716}, {1167, 716}, true, true},
+    {"hd720", {{0, 0, 1280, 720}}, {194, 0}, {109, 0}, {109, 0}, {1082, 716}, {1167, 716}, true, true, kVerticalBar},
     // The places lie on the smaller of two screens, which is not the primary
     // one: each window fits that screen, as narrow as it and scrolling.
     {"pair", {{1024, 0, 1920, 1080}, {0, 0, 1024, 768}}, {0, 45}, {0, 15}, {0, 15}, {1020, 719}, {1020, 749}, true,
-     true},
+     true, kBothBars},
     // The places lie on no screen at all: the windows go to the primary
     // screen, no further than its top-left corner.
-    {"apart", {{600, 200, 1920, 1080}}, {600, 200}, {600, 502}, {1363, 527}, kMain, kChart, false, false},
+    {"apart", {{600, 200, 1920, 1080}}, {600, 200}, {600, 502}, {1363, 527}, kMain, kChart, false, false, kNoBars},
+    // A screen turned upright, too narrow for both windows: they open as
+    // wide as it, at its left edge, and scroll. Made as high as the screen,
+    // the main window holds every control from top to bottom and scrolls
+    // only sideways.
+    {"upright", {{0, 0, 1024, 1280}}, {0, 117}, {0, 502}, {0, 527}, {1020, 719}, {1020, 749}, true, true,
+     kHorizontalBar},
 };
 
 const Layout* g_layout = nullptr;
@@ -153,16 +165,19 @@ protected:
     }
 
     // A turn of the wheel at a point of a widget, passed on to its parents
-    // until one takes it, as the desktop's wheel events are.
-    static void Wheel(QWidget* w, QPoint at, int delta) {
+    // until one takes it, as the desktop's wheel events are. angle is the
+    // turn as the event brings it (x sideways, y vertical).
+    static void Wheel(QWidget* w, QPoint at, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         for (; w; w = w->parentWidget()) {
-            QWheelEvent event(at, w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent event(at, w->mapToGlobal(QPointF(at)), QPoint(), angle, Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
             QApplication::sendEvent(w, &event);
             if (event.isAccepted() || w->isWindow()) return;
             at = w->mapToParent(at);
         }
     }
+    // A vertical turn.
+    static void Wheel(QWidget* w, QPoint at, int delta) { Wheel(w, at, QPoint(0, delta)); }
 
     // The main window as the user makes it on a screen that holds it whole:
     // as high as the available area below it.
@@ -399,6 +414,86 @@ TEST_F(ScreenPlacement, TheWheelOverTheColumnOfBarsScrollsThePageOrMovesTheBarUn
         EXPECT_EQ(positions(), start);
     }
     EXPECT_GT(turns, 1);
+}
+
+// A turn of the wheel over a bar is the page's only where the page scrolls
+// the way the wheel turns: a vertical turn where the vertical scroll bar
+// shows, a sideways one (a tilt of the wheel, or a vertical turn with Alt
+// held, which reaches the program sideways) where the horizontal one shows.
+// Elsewhere it moves the bar under the pointer, also where the page scrolls
+// the other way only. The main window is made as high as the screen allows,
+// as the user does to see more of the bars.
+TEST_F(ScreenPlacement, TheWheelOverABarScrollsThePageOnlyTheWayThePageScrolls) {
+    form.CheckBox1->setChecked(true);
+    Calculate();
+    QScrollArea* area = Scroller(form);
+    ASSERT_NE(area, nullptr);
+    EnlargeToTheBottom();
+    ExpectOnScreen(form, "main window");
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QApplication::processEvents();
+    QScrollBar* horizontal = area->horizontalScrollBar();
+    QScrollBar* vertical = area->verticalScrollBar();
+    ASSERT_EQ(horizontal->isVisible(), (g_layout->main_enlarged_bars & kHorizontalBar) != 0);
+    ASSERT_EQ(vertical->isVisible(), (g_layout->main_enlarged_bars & kVerticalBar) != 0);
+
+    const QList<tk::TTrackBar*> bars = form.TabSheet2->findChildren<tk::TTrackBar*>();
+    ASSERT_EQ(bars.size(), 22);
+    const auto positions = [&] {
+        std::vector<int> all;
+        for (const tk::TTrackBar* bar : bars) all.push_back(bar->Position());
+        return all;
+    };
+    const QRect view = area->viewport()->rect();
+    const struct {
+        const char* turn;
+        QPoint angle;
+        Qt::KeyboardModifiers modifiers;
+        QScrollBar* page_bar; // the scroll bar that the turn is for
+    } turns[] = {
+        {"a vertical turn", {0, 120}, Qt::NoModifier, vertical},
+        {"a turn mostly vertical", {40, 120}, Qt::NoModifier, vertical},
+        {"a tilt of the wheel to the side", {120, 0}, Qt::NoModifier, horizontal},
+        {"a turn mostly sideways", {120, 40}, Qt::NoModifier, horizontal},
+        {"a vertical turn with Alt held", {120, 0}, Qt::AltModifier, horizontal},
+    };
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.turn);
+        // The page at its end both ways, where a turn forward scrolls it back.
+        horizontal->setValue(horizontal->maximum());
+        vertical->setValue(vertical->maximum());
+        // Under the pointer the bar shown nearest the middle, halfway along
+        // its range, so that a step either way moves it.
+        qsizetype under = -1;
+        const auto from_middle = [&](const tk::TTrackBar* bar) {
+            return (InViewport(*area, *bar).center() - view.center()).manhattanLength();
+        };
+        for (qsizetype i = 0; i < bars.size(); ++i) {
+            const bool nearer = under < 0 || from_middle(bars[i]) < from_middle(bars[under]);
+            if (view.contains(InViewport(*area, *bars[i])) && nearer) under = i;
+        }
+        ASSERT_GE(under, 0) << "no bar shown whole";
+        tk::TTrackBar* bar = bars[under];
+        ASSERT_EQ(area->viewport()->childAt(InViewport(*area, *bar).center()), bar);
+        bar->SetPosition((bar->minimum() + bar->maximum()) / 2);
+        std::vector<int> expected = positions();
+        const int across = horizontal->value(), down = vertical->value();
+
+        Wheel(bar, bar->rect().center(), t.angle, t.modifiers);
+        if (t.page_bar->isVisible()) {
+            // The page scrolls that way; no bar moves.
+            EXPECT_LT(t.page_bar->value(), t.page_bar->maximum());
+            EXPECT_EQ(t.page_bar == horizontal ? vertical->value() : horizontal->value(),
+                      t.page_bar == horizontal ? down : across);
+        } else {
+            // The bar under the pointer moves, and only it; the page stays.
+            EXPECT_NE(bar->Position(), expected[static_cast<std::size_t>(under)]) << "the bar under the pointer";
+            expected[static_cast<std::size_t>(under)] = bar->Position();
+            EXPECT_EQ(horizontal->value(), across);
+            EXPECT_EQ(vertical->value(), down);
+        }
+        EXPECT_EQ(positions(), expected);
+    }
 }
 
 TEST_F(ScreenPlacement, EveryPartOfBothChartsCanBeScrolledIntoView) {
