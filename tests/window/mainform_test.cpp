@@ -885,16 +885,25 @@ TEST_F(MainformTest, TheReadmesExampleRunShowsWhatTheReadmeSays) {
         EXPECT_EQ(Colour(graph.StatLabel(i + 1)), colours[i]) << words[i];
     }
 
-    // The bars stand at the values the run used, all but Pmax: its 12 lies
-    // below the bar's range, so the bar stays at 20 with its caption, and the
-    // file's 12 stays in force.
+    // The bars stand at the values the run used. Two did not move: Pmax,
+    // whose 12 lies below the bar's range, so the bar stays at 20 with its
+    // caption, and the solar coefficient, whose 1.0 is where its bar starts.
+    // Their flags stay clear, so a later CALCULATION reads them from its
+    // file; every other bar's flag is set.
     EXPECT_NE(ex.prose.find("Pmax of 12 lies below its bar's range (20 to 100)"), std::string::npos);
+    EXPECT_NE(ex.prose.find("the bar of the solar coefficient starts at the example's 1.0"), std::string::npos);
     for (const TunedParameter& t : kTunedParameters) {
         const int expected = t.bar == 19 ? 20 : BarPosition(t, state.*t.previous);
         EXPECT_EQ(form.Bar(t.bar)->Position(), expected) << "TrackBar" << t.bar;
+        const bool unmoved = t.bar == 19 || t.bar == 25;
+        EXPECT_EQ(state.*t.flag, !unmoved) << "TrackBar" << t.bar;
+        if (unmoved) {
+            EXPECT_EQ(form.Bar(t.bar)->Position(), t.start) << "TrackBar" << t.bar;
+        }
     }
     EXPECT_EQ(state.P11_TB_PREV, 12);
     EXPECT_FALSE(state.P11_TB_L);
+    EXPECT_FALSE(state.SOLARMOD_TB_L);
     EXPECT_EQ(form.CaptionLabel(19)->Caption(), "Maximum daily precipitation for saturated soil Pmax");
 
     // The tables where the README says, the yearly one as it shows it.
