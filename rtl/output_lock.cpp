@@ -146,6 +146,10 @@ Opened OpenOrMake(const std::string& name, std::string& made_path) {
         }
         // What the look found was replaced since.
         if (!opened.id.regular) return NotRegular(opened.id);
+        // The writer writes through this descriptor: in blocking mode, as a
+        // file opened by its name.
+        const int flags = ::fcntl(opened.fd.get(), F_GETFL);
+        if (flags != -1) ::fcntl(opened.fd.get(), F_SETFL, flags & ~O_NONBLOCK);
         return opened;
     }
     return Opened::Of(Opened::Kind::lost_race);

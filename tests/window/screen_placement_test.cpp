@@ -136,6 +136,28 @@ protected:
         QApplication::processEvents();
     }
 
+    // The bars of "Model Parametrization".
+    QList<tk::TTrackBar*> Bars() const { return form.TabSheet2->findChildren<tk::TTrackBar*>(); }
+    static std::vector<int> Positions(const QList<tk::TTrackBar*>& bars) {
+        std::vector<int> all;
+        for (const tk::TTrackBar* bar : bars) all.push_back(bar->Position());
+        return all;
+    }
+    // The place among the bars of the one shown whole nearest the middle of
+    // the scroll area's view, or -1 where none is shown whole.
+    static qsizetype NearestTheMiddle(const QScrollArea& area, const QList<tk::TTrackBar*>& bars) {
+        const QRect view = area.viewport()->rect();
+        const auto from_middle = [&](const tk::TTrackBar* bar) {
+            return (InViewport(area, *bar).center() - view.center()).manhattanLength();
+        };
+        qsizetype under = -1;
+        for (qsizetype i = 0; i < bars.size(); ++i) {
+            const bool nearer = under < 0 || from_middle(bars[i]) < from_middle(bars[under]);
+            if (view.contains(InViewport(area, *bars[i])) && nearer) under = i;
+        }
+        return under;
+    }
+
     void Fill(const std::string& p, const char* lat) {
         form.Edit1->SetText(QString::fromStdString(p));
         form.Edit2->SetText(QString::fromStdString(cli));
@@ -373,27 +395,15 @@ TEST_F(ScreenPlacement, TheWheelOverTheColumnOfBarsScrollsThePageOrMovesTheBarUn
     QApplication::processEvents();
     QScrollBar* vertical = area->verticalScrollBar();
     vertical->setValue(vertical->minimum());
-    const QList<tk::TTrackBar*> bars = form.TabSheet2->findChildren<tk::TTrackBar*>();
+    const QList<tk::TTrackBar*> bars = Bars();
     ASSERT_EQ(bars.size(), 22);
-    const auto positions = [&] {
-        std::vector<int> all;
-        for (const tk::TTrackBar* bar : bars) all.push_back(bar->Position());
-        return all;
-    };
+    const auto positions = [&] { return Positions(bars); };
     const std::vector<int> start = positions();
-    const QRect view = area->viewport()->rect();
-    const auto from_middle = [&](const tk::TTrackBar* bar) {
-        return std::abs(InViewport(*area, *bar).center().y() - view.center().y());
-    };
     int turns = 0;
     const int most = g_layout->main_scrolls ? 40 : 3;
     for (; turns < most && (!g_layout->main_scrolls || vertical->value() < vertical->maximum()); ++turns) {
         SCOPED_TRACE("turn " + std::to_string(turns));
-        qsizetype under = -1;
-        for (qsizetype i = 0; i < bars.size(); ++i) {
-            if (view.contains(InViewport(*area, *bars[i])) && (under < 0 || from_middle(bars[i]) < from_middle(bars[under])))
-                under = i;
-        }
+        const qsizetype under = NearestTheMiddle(*area, bars);
         ASSERT_GE(under, 0) << "no bar shown whole";
         tk::TTrackBar* bar = bars[under];
         ASSERT_EQ(area->viewport()->childAt(InViewport(*area, *bar).center()), bar);
@@ -437,14 +447,9 @@ TEST_F(ScreenPlacement, TheWheelOverABarScrollsThePageOnlyTheWayThePageScrolls) 
     ASSERT_EQ(horizontal->isVisible(), (g_layout->main_enlarged_bars & kHorizontalBar) != 0);
     ASSERT_EQ(vertical->isVisible(), (g_layout->main_enlarged_bars & kVerticalBar) != 0);
 
-    const QList<tk::TTrackBar*> bars = form.TabSheet2->findChildren<tk::TTrackBar*>();
+    const QList<tk::TTrackBar*> bars = Bars();
     ASSERT_EQ(bars.size(), 22);
-    const auto positions = [&] {
-        std::vector<int> all;
-        for (const tk::TTrackBar* bar : bars) all.push_back(bar->Position());
-        return all;
-    };
-    const QRect view = area->viewport()->rect();
+    const auto positions = [&] { return Positions(bars); };
     const struct {
         const char* turn;
         QPoint angle;
@@ -464,14 +469,7 @@ TEST_F(ScreenPlacement, TheWheelOverABarScrollsThePageOnlyTheWayThePageScrolls) 
         vertical->setValue(vertical->maximum());
         // Under the pointer the bar shown nearest the middle, halfway along
         // its range, so that a step either way moves it.
-        qsizetype under = -1;
-        const auto from_middle = [&](const tk::TTrackBar* bar) {
-            return (InViewport(*area, *bar).center() - view.center()).manhattanLength();
-        };
-        for (qsizetype i = 0; i < bars.size(); ++i) {
-            const bool nearer = under < 0 || from_middle(bars[i]) < from_middle(bars[under]);
-            if (view.contains(InViewport(*area, *bars[i])) && nearer) under = i;
-        }
+        const qsizetype under = NearestTheMiddle(*area, bars);
         ASSERT_GE(under, 0) << "no bar shown whole";
         tk::TTrackBar* bar = bars[under];
         ASSERT_EQ(area->viewport()->childAt(InViewport(*area, *bar).center()), bar);
