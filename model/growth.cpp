@@ -207,8 +207,9 @@ rtl::OutputLock HoldTables(const RunNames& run) {
 
 // From the first daily row on, a failure leaves this run's daily table: the
 // yearly table of an earlier run must not stand beside it as if it belonged
-// to it. (Something other than a file in its place holds no earlier run's
-// table; it is reported when the table is written.)
+// to it. Where the run holds it, the file held is emptied; else only a
+// regular file is (a FIFO or device in its place holds no earlier run's
+// table).
 void EmptyEarlierYearlyTable(const RunNames& run, const rtl::OutputLock& held) {
     if (const int fd = held.descriptor(kYearlyTable); fd >= 0) return WriteTextFile(run.yearly_table, "", fd);
     rtl::FileIdentity yearly_id;
