@@ -249,12 +249,13 @@ OutputLock::OutputLock(OutputLock&& other) noexcept
 // A file this object made and nobody wrote is removed while it is still
 // locked, so no other holder takes it on the way; closing the last
 // descriptor of an open file drops its lock.
-void OutputLock::Release() noexcept {
+void OutputLock::Release() {
     for (const Held& held : files_) {
         if (held.made_path.empty() || held.busy) continue;
-        struct stat st {}, there {};
-        if (::fstat(held.fd, &st) == 0 && st.st_size == 0 && ::stat(held.made_path.c_str(), &there) == 0 &&
-            st.st_dev == there.st_dev && st.st_ino == there.st_ino)
+        struct stat st {};
+        FileIdentity id, there;
+        if (::fstat(held.fd, &st) == 0 && st.st_size == 0 && IdentifyOpenFile(held.fd, id) &&
+            IdentifyFile(held.made_path, there) && SameFile(id, there))
             ::unlink(held.made_path.c_str());
     }
     for (const Held& held : files_) ::close(held.fd);

@@ -94,7 +94,7 @@ private:
         bool busy = false;     // locked by another holder
     };
     void Take(const std::vector<std::string>& files);
-    void Release() noexcept;
+    void Release();
 
     std::vector<Held> files_; // open while held
     Outcome outcome_ = Outcome::unlocked;

@@ -90,8 +90,7 @@ int ReplaceTextFile(const std::string& name, const std::vector<std::string>& lin
     int error = 0;
 
     // A short name, whatever the target's length, beside the file it replaces.
-    const std::string folder = final_name.substr(0, final_name.size() - place.entry.size());
-    const std::string prefix = folder + ".tolvik-" + std::to_string(::getpid()) + "-";
+    const std::string prefix = FolderPart(final_name) + ".tolvik-" + std::to_string(::getpid()) + "-";
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

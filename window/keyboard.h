@@ -48,8 +48,8 @@ void WatchKeyEvents();
 
 // The platform's events that tell, as they are read, in the order the window
 // system sent them: key presses and releases (their key codes and time
-// stamps) and fences. The platform's own reader reports them here, and so do
-// the tests' fake connections.
+// stamps) and fences. The platform's own reader reports them here, and so
+// does any source put in its place.
 void KeyCame(bool press, quint32 code, quint64 time);
 void FenceCame(quint32 serial);
 
@@ -63,8 +63,8 @@ struct KeySource {
 };
 
 // Puts another source in place of the platform's (an empty source restores
-// the platform's), and forgets the key events noted and the fences awaited. The
-// tests play the keyboard and the X connection with it.
+// the platform's), and forgets the key events noted and the fences awaited:
+// a keyboard and a window system played without a display.
 void SetKeySource(KeySource source);
 
 } // namespace tolvik::tk

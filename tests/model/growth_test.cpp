@@ -112,6 +112,17 @@ protected:
         return read_file(result_folder() /
                          (area + " rate " + std::to_string(first) + " - " + std::to_string(last) + ".dat"));
     }
+    // A run from birch1990.cli to the last year at latitude 55.5, into
+    // `state`: the message of the error that stopped it, "" where none did.
+    std::string run_stopped_with(ModelState& state, Display& shown, const std::string& parameter_file,
+                                 int last = 1992) const {
+        try {
+            GROWTH(state, shown, parameter_file, clim + "birch1990.cli", crn, "55.5", std::to_string(last));
+        } catch (const rtl::Error& e) {
+            return e.message();
+        }
+        return "";
+    }
     std::vector<std::string> result_files() const {
         std::vector<std::string> names;
         if (fs::exists(result_folder()))
@@ -905,12 +916,7 @@ TEST_F(RunTest, ARunThatKeepsLosingTheRaceForItsTableStopsAndNeverWritesUnheld) 
                 write_file(daily_table, "");
         });
         s = ModelState();
-        std::string said;
-        try {
-            GROWTH(s, display, par, clim + "birch1990.cli", crn, "55.5", "1992");
-        } catch (const rtl::Error& e) {
-            said = e.message();
-        }
+        const std::string said = run_stopped_with(s, display, par);
         if (races >= 0) {
             EXPECT_EQ(said, "");
             EXPECT_EQ(daily(1990, 1992), alone_daily);
@@ -985,11 +991,7 @@ TEST_F(RunTest, ARunHoldsItsOwnTablesAndNoOthers) {
             outer.during = [&] {
                 ModelState other;
                 RecordingDisplay other_display;
-                try {
-                    GROWTH(other, other_display, par, clim + "birch1990.cli", crn, "55.5", std::to_string(c.other_last));
-                } catch (const rtl::Error& e) {
-                    other_said = e.message();
-                }
+                other_said = run_stopped_with(other, other_display, par, c.other_last);
             };
             ModelState first;
             if (!GROWTH(first, outer, par, clim + "birch1990.cli", crn, "55.5", "1992")) return "the first run stopped";
@@ -1026,15 +1028,10 @@ TEST_F(RunTest, TablesRemovedOrReplacedWhileTheRunWritesThemGetNoneOfItsRows) {
     other_params.P[2] = 10;
     const std::string other_par = tmp.str() + "site.pa2";
     write_file(other_par, parameter_text(other_params));
-    const auto other_run = [&]() -> std::string {
+    const auto other_run = [&] {
         ModelState other;
         RecordingDisplay other_display;
-        try {
-            GROWTH(other, other_display, other_par, clim + "birch1990.cli", crn, "55.5", "1992");
-        } catch (const rtl::Error& e) {
-            return e.message();
-        }
-        return "";
+        return run_stopped_with(other, other_display, other_par);
     };
     ASSERT_EQ(other_run(), "");
     const std::string other_daily = daily(1990, 1992), other_yearly = yearly(1990, 1992);
@@ -1050,6 +1047,22 @@ TEST_F(RunTest, TablesRemovedOrReplacedWhileTheRunWritesThemGetNoneOfItsRows) {
         std::function<void()> act;          // while the index chart is drawn
         const fs::path* named;              // the table the run names
         std::function<std::string()> check; // what stands where: "" when all is right
+    };
+    // A table replaced by a link to an input: the input stays as it was and
+    // the other table is the run's.
+    const auto relinked = [](const char* what, const fs::path& table, const std::string& input,
+                             const std::string& input_text, const fs::path& other, const std::string& other_alone) {
+        return Case{what,
+                    [&table, input] {
+                        fs::remove(table);
+                        fs::create_symlink(input, table);
+                    },
+                    &table,
+                    [input, input_text, &other, other_alone]() -> std::string {
+                        if (read_file(input) != input_text) return "the input " + input + " was written";
+                        if (read_file(other) != other_alone) return "the other table is not the run's";
+                        return "";
+                    }};
     };
     std::string other_said;
     const Case cases[] = {
@@ -1076,28 +1089,10 @@ TEST_F(RunTest, TablesRemovedOrReplacedWhileTheRunWritesThemGetNoneOfItsRows) {
                  return "the renamed folder does not hold the run's tables";
              return "";
          }},
-        {"the yearly table replaced by a link to the parameter file",
-         [&] {
-             fs::remove(yearly_table);
-             fs::create_symlink(par, yearly_table);
-         },
-         &yearly_table,
-         [&]() -> std::string {
-             if (read_file(par) != parameters) return "the parameter file was written";
-             if (read_file(daily_table) != alone_daily) return "the daily table is not the run's";
-             return "";
-         }},
-        {"the daily table replaced by a link to the chronology",
-         [&] {
-             fs::remove(daily_table);
-             fs::create_symlink(crn, daily_table);
-         },
-         &daily_table,
-         [&]() -> std::string {
-             if (read_file(crn) != chronology) return "the chronology was written";
-             if (read_file(yearly_table) != alone_yearly) return "the yearly table is not the run's";
-             return "";
-         }},
+        relinked("the yearly table replaced by a link to the parameter file", yearly_table, par, parameters,
+                 daily_table, alone_daily),
+        relinked("the daily table replaced by a link to the chronology", daily_table, crn, chronology, yearly_table,
+                 alone_yearly),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1107,12 +1102,7 @@ TEST_F(RunTest, TablesRemovedOrReplacedWhileTheRunWritesThemGetNoneOfItsRows) {
         NestingDisplay display_acting;
         display_acting.during = c.act;
         s = ModelState();
-        std::string said;
-        try {
-            GROWTH(s, display_acting, par, clim + "birch1990.cli", crn, "55.5", "1992");
-        } catch (const rtl::Error& e) {
-            said = e.message();
-        }
+        const std::string said = run_stopped_with(s, display_acting, par);
         const std::string what = c.named == &daily_table ? "daily table" : "yearly table";
         EXPECT_EQ(said, "The " + what + " \"" + c.named->string() +
                             "\" was removed or replaced while this run wrote it: the file of that name does not "

@@ -39,25 +39,22 @@ inline int NoLocks(int, int) {
     return -1;
 }
 
-// Puts a lock call in place of flock for the life of the object.
-class LockRules {
+// Puts a call of the run-time layer in place through Set for the life of
+// the object, and none again afterwards.
+template <typename Call, void (*Set)(Call)>
+class CallInPlace {
 public:
-    explicit LockRules(rtl::OutputLock::LockCall call) { rtl::OutputLock::SetLockCall(std::move(call)); }
-    ~LockRules() { rtl::OutputLock::SetLockCall(nullptr); }
-    LockRules(const LockRules&) = delete;
-    LockRules& operator=(const LockRules&) = delete;
+    explicit CallInPlace(Call call) { Set(std::move(call)); }
+    ~CallInPlace() { Set(nullptr); }
+    CallInPlace(const CallInPlace&) = delete;
+    CallInPlace& operator=(const CallInPlace&) = delete;
 };
 
-// Lets `act` run, for the life of the object, between each hold's look at
-// a file and its opening: there it plays another holder that makes or
-// removes the file.
-class BetweenLookAndOpen {
-public:
-    explicit BetweenLookAndOpen(rtl::OutputLock::LookCall act) { rtl::OutputLock::SetLookCall(std::move(act)); }
-    ~BetweenLookAndOpen() { rtl::OutputLock::SetLookCall(nullptr); }
-    BetweenLookAndOpen(const BetweenLookAndOpen&) = delete;
-    BetweenLookAndOpen& operator=(const BetweenLookAndOpen&) = delete;
-};
+// A lock call in place of flock.
+using LockRules = CallInPlace<rtl::OutputLock::LockCall, &rtl::OutputLock::SetLockCall>;
+// A call between each hold's look at a file and its opening: there it
+// plays another holder that makes or removes the file.
+using BetweenLookAndOpen = CallInPlace<rtl::OutputLock::LookCall, &rtl::OutputLock::SetLookCall>;
 
 // The user the tests become where they run as the superuser, whom no
 // access rights stop.

@@ -26,13 +26,7 @@ const std::string kWritten = "first line\r\nsecond line\r\n";
 
 // Acts, for the life of the object, on the new file's hidden name between
 // its making and its writing.
-class WhenMade {
-public:
-    explicit WhenMade(rtl::ReplaceMadeCall act) { rtl::SetReplaceMadeCall(std::move(act)); }
-    ~WhenMade() { rtl::SetReplaceMadeCall(nullptr); }
-    WhenMade(const WhenMade&) = delete;
-    WhenMade& operator=(const WhenMade&) = delete;
-};
+using WhenMade = tolvik::testing::CallInPlace<rtl::ReplaceMadeCall, &rtl::SetReplaceMadeCall>;
 
 // Another program that puts something else in the place of the new file
 // before it is written: the lines never reach what stands there, the
